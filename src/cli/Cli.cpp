@@ -1,0 +1,63 @@
+// Dispatch of the command line to the subcommands, --help and --version.
+#include "Cli.h"
+
+#include "Error.h"
+#include "Version.h"
+
+#include <iomanip>
+
+namespace ombrix::cli {
+
+namespace {
+
+const Command Commands[] = {
+    {"eval", "\"<表达式>\"", "计算一个算式的值（与公式计算所用的算式规则相同）", CmdEval},
+};
+
+void PrintHelp(std::ostream& out)
+{
+    out << "ombrix-cli " << ProgramVersion << " — 暴雨强度与雨水管道计算（命令行）\n"
+        << "Storm intensity and rainwater pipe calculations, headless.\n\n"
+        << "用法 / usage: ombrix-cli <命令> [参数…]\n\n";
+    for (const auto& command : Commands)
+        out << "  " << std::left << std::setw(10) << command.name << ' ' << command.usage << "\n      "
+            << command.summary << '\n';
+    out << "\n  --help     本说明\n  --version  程序版本\n";
+}
+
+} // namespace
+
+int RunCli(const std::vector<std::string>& args, CliContext& context)
+{
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        PrintHelp(context.out);
+        return 0;
+    }
+    if (args[0] == "--version") {
+        context.out << ProgramVersion << '\n';
+        return 0;
+    }
+    for (const auto& command : Commands) {
+        if (args[0] != command.name)
+            continue;
+        const std::vector<std::string> words(args.begin() + 1, args.end());
+        if (!words.empty() && (words[0] == "--help" || words[0] == "-h")) {
+            context.out << "用法: ombrix-cli " << command.name << ' ' << command.usage << '\n'
+                        << command.summary << '\n';
+            return 0;
+        }
+        try {
+            return command.run(words, context);
+        } catch (const UsageError& e) {
+            context.err << e.what() << "\n用法: ombrix-cli " << command.name << ' ' << command.usage << '\n';
+            return 2;
+        } catch (const std::exception& e) {
+            context.err << e.what() << '\n';
+            return 1;
+        }
+    }
+    context.err << "未知命令: " << args[0] << "（ombrix-cli --help 列出全部命令）\n";
+    return 2;
+}
+
+} // namespace ombrix::cli

@@ -1,0 +1,43 @@
+// The command-line front end: one entry point and the table of subcommands.
+#pragma once
+
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ombrix::cli {
+
+/// What a subcommand may use: where the program's own files are, and where to write.
+struct CliContext
+{
+    std::string appDir; ///< folder of the executable, ending with a separator
+    std::ostream& out;
+    std::ostream& err;
+};
+
+/// A wrong command line (missing argument, unknown option): exit code 2 and the usage line.
+class UsageError : public std::runtime_error
+{
+public:
+    explicit UsageError(const std::string& message) : std::runtime_error(message) {}
+};
+
+using CommandFunction = int (*)(const std::vector<std::string>& words, CliContext& context);
+
+struct Command
+{
+    const char* name;
+    const char* usage;   ///< the words after the name, for the help text
+    const char* summary; ///< one line
+    CommandFunction run;
+};
+
+/// Runs the command line `args` (without the program name). Returns the process exit code:
+/// 0 success, 1 a failure of the calculation or data, 2 a usage error.
+int RunCli(const std::vector<std::string>& args, CliContext& context);
+
+// Subcommands, one file each.
+int CmdEval(const std::vector<std::string>& words, CliContext& context);
+
+} // namespace ombrix::cli

@@ -1,0 +1,121 @@
+// The formula evaluator: precedence, associativity, constants, the logarithm operator and every error.
+#include "Error.h"
+#include "formula/UnitFormula.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+struct Case
+{
+    std::string text;
+    double value;
+};
+
+struct FailureCase
+{
+    std::string text;
+    std::string message;
+};
+
+std::string MessageOf(const std::string& text)
+{
+    try {
+        ombrix::TFormula().Calc(text);
+    } catch (const ombrix::Error& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+} // namespace
+
+TEST(Evaluator, ValuesOfTheReferenceTable)
+{
+    // The reference table of evaluator texts, with one case per rule it illustrates.
+    const Case cases[] = {
+        {"2*(3+4)", 14},
+        {"8-3-2", 3},
+        {"2^3^2", 64}, // left-associative: (2^3)^2
+        {"10g100", 2},
+        {"2+10g100*3", 8}, // g binds tighter than *
+        {"\u220F", 3.1415926},
+        {"e", 2.71828},
+        {"1e3", 1000},
+        {"5/0", 0},
+        {"   ", 0},
+        {"()", 0},
+        {"(2)(3)", 0},  // two operands, no operator
+        {"2(3)", 0},
+        {"(3+4)(2)", 7}, // the latest operator result, not the last operand
+        {"2+3)", 5},     // an unmatched ")" only flushes the stack
+        {"2 5+1", 26},   // spaces go before tokens form
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(ombrix::TFormula().Calc(c.text), c.value) << c.text;
+}
+
+TEST(Evaluator, ErrorsOfTheReferenceTable)
+{
+    const FailureCase cases[] = {
+        {"E", "无法识别的数值!"},
+        {"1e-3", "无法识别的数值!"}, // splits at "-"; "1e" alone is no number
+        {"-5", "Unbalanced stack or queue operation"},
+        {"2+(3", "无法识别的数值!"}, // the unmatched "(" ends up as an operand
+        {"", "无效的表达式"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MessageOf(c.text), c.message) << c.text;
+}
+
+TEST(Evaluator, ArithmeticFaults)
+{
+    const FailureCase cases[] = {
+        {"10g0", "Floating point division by zero"},          // log of zero
+        {"1g10", "Floating point division by zero"},          // base 1
+        {"0^(0-1)", "Floating point division by zero"},       // zero base, negative whole exponent
+        {"10g(0-5)", "Invalid floating point operation"},     // log of a negative number
+        {"(0-8)^0.5", "Invalid floating point operation"},    // negative base, fractional exponent
+        {"10^400", "Floating point overflow"},                // too large for a double
+        {"1e300*1e300", "Floating point overflow"},
+        {"2+", "Unbalanced stack or queue operation"},        // operator at the end
+        {"2**3", "Unbalanced stack or queue operation"},      // two operators in a row
+        {"2*x", "无法识别的数值!"},                            // a letter left in the text
+        {"+", "无法识别的数值!"},                              // a single token is read as an operand
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MessageOf(c.text), c.message) << c.text;
+}
+
+TEST(Evaluator, PowerRules)
+{
+    const Case cases[] = {
+        {"0^0", 1},          // any base to the power 0
+        {"0^0.5", 0},        // zero base, fractional exponent
+        {"(0-2)^3", -8},     // negative base, whole exponent
+        {"2^(0-2)", 0.25},   // negative whole exponent gives the reciprocal
+        {"4^0.5", 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(ombrix::TFormula().Calc(c.text), c.value) << c.text;
+}
+
+TEST(Evaluator, NaturalLogarithmUsesTheStoredConstant)
+{
+    // "e" is 2.71828, so egX is ln X / ln 2.71828, slightly different from ln X.
+    EXPECT_DOUBLE_EQ(ombrix::TFormula().Calc("eg10"), std::log(10.0) / std::log(2.71828));
+    EXPECT_NE(ombrix::TFormula().Calc("eg10"), std::log(10.0));
+}
+
+TEST(Evaluator, StormIntensityText)
+{
+    // The computable text of q = 2011(1+0.811 lgP)/(t+8)^0.711 at P = 5, t = 10, written out by hand:
+    // lg 5 = 0.698970004, 1 + 0.811·0.698970004 = 1.566864673, 2011·1.566864673 = 3150.964858,
+    // 18^0.711 = e^(0.711·2.890371758) = e^2.055054320 = 7.807256, 3150.964858 / 7.807256 = 403.594
+    const double expected = 2011.0 * (1.0 + 0.811 * std::log10(5.0)) / std::pow(18.0, 0.711);
+    EXPECT_NEAR(ombrix::TFormula().Calc("2011*(1+0.811*(10g5))/(10+8)^(0.711)"), expected, 1e-9);
+    EXPECT_NEAR(expected, 403.594, 0.001);
+}
