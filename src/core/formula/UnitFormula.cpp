@@ -62,7 +62,9 @@ int Priority(char op)
 std::vector<std::string> ToPostfix(const std::string& text)
 {
     std::vector<std::string> output;
+    output.reserve(text.size());
     std::vector<char> operators;
+    operators.reserve(16);
     std::string operand;
     auto endOperand = [&] {
         if (!operand.empty()) {
@@ -225,9 +227,9 @@ double Apply(char op, double left, double right)
 } // namespace
 
 TFormula::TFormula()
+    : ConstValue{{{"\u220F", 3.1415926}, // N-ARY PRODUCT, stands for pi in formula texts
+                  {"e", 2.71828}}}
 {
-    ConstValue.emplace("\u220F", 3.1415926); // N-ARY PRODUCT, stands for pi in formula texts
-    ConstValue.emplace("e", 2.71828);
 }
 
 double TFormula::Calc(const std::string& text) const
@@ -239,9 +241,9 @@ double TFormula::Calc(const std::string& text) const
     auto operandValue = [this](const std::string& token) {
         if (IsDecimalToken(token))
             return ParseNumberOrThrow(token);
-        const auto constant = ConstValue.find(token);
-        if (constant != ConstValue.end())
-            return constant->second;
+        for (const auto& [name, value] : ConstValue)
+            if (token == name)
+                return value;
         throw Error(UnknownOperand);
     };
 
@@ -249,6 +251,7 @@ double TFormula::Calc(const std::string& text) const
         return operandValue(postfix.front());
 
     std::vector<double> values;
+    values.reserve(postfix.size());
     double latest = 0.0;
     auto pop = [&values] {
         if (values.empty())

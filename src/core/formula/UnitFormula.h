@@ -1,8 +1,10 @@
 // The arithmetic evaluator of formula texts: numbers, two constants, + - * / ^ and the logarithm g.
 #pragma once
 
-#include <map>
+#include <array>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace ombrix {
 
@@ -25,7 +27,9 @@ public:
     double Calc(const std::string& text) const;
 
 private:
-    std::map<std::string, double> ConstValue;
+    /// The named constants, compared exactly: "∏" (U+220F) = 3.1415926 and "e" = 2.71828. A fixed
+    /// table rather than a tree: it is built for every evaluation.
+    std::array<std::pair<std::string_view, double>, 2> ConstValue;
 };
 
 } // namespace ombrix

@@ -1,0 +1,27 @@
+// Pairs of benchmarks reported as a ratio: a candidate against its baseline from the same run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ombrix::bench {
+
+struct RatioPair
+{
+    std::string candidate;
+    std::string baseline;
+    double goal; ///< the ratio to stay below
+};
+
+std::vector<RatioPair>& RatioPairs();
+
+/// Declares at namespace scope that `candidate` is to be reported against `baseline`.
+struct ReportRatio
+{
+    ReportRatio(std::string candidate, std::string baseline, double goal)
+    {
+        RatioPairs().push_back({std::move(candidate), std::move(baseline), goal});
+    }
+};
+
+} // namespace ombrix::bench
