@@ -1,9 +1,11 @@
 // Pixel-width padding of calculation-text columns and the fixed-width model of the window font.
 #include "hydraulics/TextPadding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace ombrix {
 
@@ -108,7 +110,7 @@ int FixedWidthMeasure(const std::string& text)
         const int advance = AdvanceOf(NextCodePoint(text, pos));
         sixtyFourths += (advance * FontPixelHeight * 64 + FullEm / 2) / FullEm;
     }
-    return static_cast<int>((sixtyFourths + 32) / 64);
+    return static_cast<int>(std::min<long long>((sixtyFourths + 32) / 64, std::numeric_limits<int>::max()));
 }
 
 std::string PadToWidth(std::string text, int widthPx, std::string_view fill, const TextMeasure& measure)
