@@ -17,10 +17,9 @@ namespace ombrix {
 
 /// Texts the formula list's automatic entry and the formula panel show.
 namespace ChoiceTexts {
-inline constexpr const char* AutomaticEntry = "临时";                ///< the entry as the city's set is loaded
-inline constexpr const char* NoFormula = "没有对应的公式";           ///< entry text and panel caption
-inline constexpr const char* TableLookup = "直接查表";               ///< entry text after a table value was found
-inline constexpr const char* InterpolatedFormat = "插值法公式 P=%g"; ///< entry text, see InterpolatedEntryText
+inline constexpr const char* AutomaticEntry = "临时";      ///< the entry as the city's set is loaded
+inline constexpr const char* NoFormula = "没有对应的公式"; ///< entry text and panel caption
+inline constexpr const char* TableLookup = "直接查表";     ///< entry text after a table value was found
 } // namespace ChoiceTexts
 
 /// "插值法公式 P=<P>" with P in the general format.
