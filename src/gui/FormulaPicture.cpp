@@ -1,6 +1,8 @@
 // Drawing and saving the formula picture.
 #include "FormulaPicture.h"
 
+#include "formula/FormulaText.h"
+
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
@@ -30,47 +32,46 @@ QImage Canvas(int width, int height)
 
 QImage DrawFormulaPicture(const FormulaPictureTexts& texts, const QString& family)
 {
-    // Measure on a scratch canvas of the same resolution.
+    // Measure on a scratch canvas of the same resolution; the geometry itself is the core's.
     const QImage scratch = Canvas(1, 1);
     const QFont large = CanvasFont(family, 20);
     const QFont small = CanvasFont(family, 16);
     const QFontMetrics big(large, &scratch);
     const QFontMetrics little(small, &scratch);
-    auto w20 = [&](const QString& text) { return big.horizontalAdvance(text); };
-    auto h20 = [&](const QString&) { return big.height(); };
-
-    const int wTop = w20(texts.numerator);
-    const int wDen = w20(texts.denominator) + little.horizontalAdvance(texts.exponent);
-    const int fraction = std::max(wTop, wDen);
     const QString leftText = texts.symbol + QLatin1Char(' ');
     const QString rightText = QLatin1Char(' ') + texts.unit;
-    const int width = w20(leftText) + fraction + w20(rightText) + 8;
-    const int height = h20(texts.numerator) + h20(texts.denominator) + 8;
 
-    QImage image = Canvas(width, height);
+    ombrix::FormulaPictureMetrics metrics;
+    metrics.leftWidth = big.horizontalAdvance(leftText);
+    metrics.leftHeight = big.height();
+    metrics.numeratorWidth = big.horizontalAdvance(texts.numerator);
+    metrics.numeratorHeight = big.height();
+    metrics.denominatorWidth = big.horizontalAdvance(texts.denominator);
+    metrics.denominatorHeight = big.height();
+    metrics.rightWidth = big.horizontalAdvance(rightText);
+    metrics.rightHeight = big.height();
+    metrics.exponentWidth = little.horizontalAdvance(texts.exponent);
+    const ombrix::FormulaPictureLayout layout = ombrix::LayoutFormulaPicture(metrics);
+
+    QImage image = Canvas(layout.width, layout.height);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setPen(Qt::black);
-    auto drawAt = [&painter](int x, int y, const QString& text) {
+    auto drawAt = [&painter](ombrix::PicturePoint at, const QString& text) {
         // Text is placed by the top-left corner of its cell.
-        painter.drawText(QRect(x, y, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, text);
+        painter.drawText(QRect(at.x, at.y, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, text);
     };
-
     painter.setFont(large);
-    drawAt(4, (height - h20(leftText)) / 2, leftText);
-    drawAt(w20(leftText) + (fraction - wTop) / 2 + 4, (height / 2 - h20(texts.numerator)) / 2, texts.numerator);
-    const int x0 = w20(leftText) + (fraction - wDen) / 2 + 4;
-    const int y0 = (height / 2 + h20(texts.denominator)) / 2 + 2;
-    drawAt(x0, y0, texts.denominator);
-    drawAt(w20(leftText) + fraction + 4, (height - h20(rightText)) / 2, rightText);
-
+    drawAt(layout.left, leftText);
+    drawAt(layout.numerator, texts.numerator);
+    drawAt(layout.denominator, texts.denominator);
+    drawAt(layout.right, rightText);
     painter.setFont(small);
-    drawAt(x0 + w20(texts.denominator), y0, texts.exponent);
-
+    drawAt(layout.exponent, texts.exponent);
     QPen bar(Qt::black);
     bar.setWidth(2);
     painter.setPen(bar);
-    painter.drawLine(w20(leftText) + 4, height / 2, w20(leftText) + fraction + 4, height / 2);
+    painter.drawLine(layout.barFrom.x, layout.barFrom.y, layout.barTo.x, layout.barTo.y);
     painter.end();
     return image;
 }

@@ -16,9 +16,7 @@ struct FormulaPictureTexts
 };
 
 /// Draws the formula on white: the large texts at 20 points, the exponent at 16 points, in `family`,
-/// on a canvas of 96 dots per inch. Pixel geometry (integer divisions throughout):
-///   F = max(w20(numerator), w20(denominator) + w16(exponent)); width = w20(symbol+" ") + F +
-///   w20(" "+unit) + 8; height = h20(numerator) + h20(denominator) + 8; the bar at height/2.
+/// on a canvas of 96 dots per inch, by the geometry of ombrix::LayoutFormulaPicture.
 QImage DrawFormulaPicture(const FormulaPictureTexts& texts, const QString& family);
 
 /// Draws and writes the picture; the format follows the extension (.bmp, .jpg, .png, any case).
