@@ -96,6 +96,7 @@ void TFormStormCalc::FormCreate()
     layout->addWidget(GroupBox2, 1);
     setCentralWidget(central);
     BuildMenus();
+    BuildFormulaMenus();
     resize(459, 591 + menuBar()->sizeHint().height());
 }
 

@@ -1,6 +1,10 @@
 // The main window: province and city pickers, the formula, the calculation inputs and the result.
 #pragma once
 
+#include "catalogue/FormulaObject.h"
+#include "formula/FormulaText.h"
+#include "hydraulics/AllData.h"
+
 #include <QMainWindow>
 #include <QString>
 
@@ -43,8 +47,20 @@ public:
     /// mode's captions and default values, then recalculates.
     void RadioButton1Click(QRadioButton* sender);
 
+    /// Places the typeset texts in the formula panel; the denominator and exponent are centred together
+    /// under the bar.
+    void ShowFormulaTexts(const ombrix::FormulaTexts& texts);
+    /// Saves the typeset formula as a picture; `tag` 1 BMP, 2 JPG, 3 PNG chooses the preset type.
+    void BMP1Click(int tag);
+    /// The font family of the window's texts and pictures.
+    QString FormulaFontFamily() const;
+
+    /// The calculation record: inputs and results of the last calculation.
+    ombrix::TAllData AllData;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
@@ -53,6 +69,8 @@ private:
     void BuildGroupBox2();
     void BuildCalcDetailPanel();
     void FormResize();
+    void PanelFormulaResize();
+    void BuildFormulaMenus();
     /// Puts the parameter rows into the grid for `mode`: which pair stands in which row and column.
     void PlaceParameterRows(int mode);
 
@@ -119,6 +137,7 @@ public:
     QMenu* menu_Edit = nullptr;
     QMenu* menu_Tools = nullptr;
     QMenu* menu_Help = nullptr;
+    QMenu* PopupMenu1 = nullptr;
 
 private:
     StormCalcEnvironment environment_;
