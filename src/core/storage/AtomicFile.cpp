@@ -119,8 +119,9 @@ std::string ReasonFromWindows(DWORD error)
 {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
+        return "文件不存在";
     case ERROR_PATH_NOT_FOUND:
-        return "文件或文件夹不存在";
+        return "文件夹不存在";
     case ERROR_ACCESS_DENIED:
         return "没有访问权限";
     case ERROR_DISK_FULL:
@@ -217,7 +218,7 @@ void WriteReplacing(const std::string& path, const fs::path& target, std::string
         if (fd >= 0)
             break;
         if (errno != EEXIST || attempt >= MaxNameAttempts)
-            throw WriteFailure(path, ReasonFromErrno(errno));
+            throw WriteFailure(path, errno == ENOENT ? "文件夹不存在" : ReasonFromErrno(errno));
     }
     try {
         struct stat existing;
