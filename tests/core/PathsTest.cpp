@@ -1,4 +1,5 @@
 // The program's folders and the installation of delivered pictures.
+#include "storage/AtomicFile.h"
 #include "storage/Paths.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ public:
     }
     ~TempFolder() { fs::remove_all(path_); }
     const fs::path& Path() const { return path_; }
-    std::string Text() const { return Utf8FromPath(path_) + "/"; }
+    std::string Text() const { return PathToUtf8(path_) + "/"; }
 
 private:
     fs::path path_;
@@ -46,7 +47,7 @@ TEST(Paths, ProfileDirHasOneSeparatorBeforeTheMakersFolder)
 TEST(Paths, ChineseNamesRoundTrip)
 {
     const std::string name = "/tmp/自定义暴雨强度公式.txt";
-    EXPECT_EQ(Utf8FromPath(PathFromUtf8(name)), name);
+    EXPECT_EQ(PathToUtf8(PathFromUtf8(name)), name);
 }
 
 TEST(Paths, DeliveredPicturesAreInstalledOnce)

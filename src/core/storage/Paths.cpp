@@ -1,22 +1,14 @@
-// File-system paths and the program's folders.
+// The program's folders.
 #include "storage/Paths.h"
 
+#include "storage/AtomicFile.h"
+
+#include <filesystem>
 #include <system_error>
 
 namespace ombrix {
 
 namespace fs = std::filesystem;
-
-fs::path PathFromUtf8(const std::string& utf8)
-{
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string Utf8FromPath(const fs::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 std::string ProfileDirFrom(const std::string& appDataFolder)
 {

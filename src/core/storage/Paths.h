@@ -1,15 +1,9 @@
-// File-system paths from and to the core's UTF-8 texts, and the program's folders.
+// The program's folders: the profile folder and the delivered pictures.
 #pragma once
 
-#include <filesystem>
 #include <string>
 
 namespace ombrix {
-
-/// A path from a UTF-8 text; Chinese names survive on every platform.
-std::filesystem::path PathFromUtf8(const std::string& utf8);
-/// The path as UTF-8 text.
-std::string Utf8FromPath(const std::filesystem::path& path);
 
 /// The per-user folder: `appDataFolder` + "nubivo/Nimbeo/", with exactly one separator between them.
 std::string ProfileDirFrom(const std::string& appDataFolder);
