@@ -213,7 +213,7 @@ TEST_F(HandMadeDatabase, ProvincesAreTrimmedAndDistinct)
                "b TEXT, n TEXT, area TEXT, source TEXT, title TEXT, condition TEXT, hide TEXT, prior INTEGER)");
     db.Execute("INSERT INTO storm (id, province, city, type, hide, prior) VALUES "
                "('1', '北京', '甲', 4369, NULL, 1), ('2', ' 北京 ', '乙', 4369, '', 1), "
-               "('3', '天津', '丙', 4369, 'x', 1), ('4', '上海  ', '丁', 4369, NULL, 1)");
+               "('3', '天津', '丙', 4369, 'x', 1), ('4', '上海' || char(9), '丁', 4369, NULL, 1)");
     EXPECT_THAT(catalogue.Provinces(), UnorderedElementsAre("北京", "上海"));
     EXPECT_EQ(catalogue.FormulaCount(), 4);
     std::vector<std::string> cities;

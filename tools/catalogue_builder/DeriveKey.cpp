@@ -39,6 +39,7 @@ int main(int argc, char** argv)
     if (password.empty())
         return Fail("the database password is empty");
 
+    // The password's bytes as CMake wrote them: UTF-8, Chinese characters included.
     unsigned char key[KeyBytes];
     const int ok = PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
                                      reinterpret_cast<const unsigned char*>(KeySalt), sizeof KeySalt - 1, KeyIterations,

@@ -14,6 +14,11 @@ namespace {
 // A formula row is visible when `hide` is NULL or empty.
 constexpr const char* Visible = "(hide IS NULL OR hide = '')";
 
+// Provinces are compared after trimming blanks: spaces, tabs and line breaks at either end.
+constexpr const char* TrimmedProvince = "trim(province, ' ' || char(9, 10, 13))";
+constexpr const char* TrimmedArgument1 = "trim(?1, ' ' || char(9, 10, 13))";
+constexpr const char* TrimmedArgument2 = "trim(?2, ' ' || char(9, 10, 13))";
+
 std::int32_t ToInt32(std::int64_t value)
 {
     if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
@@ -41,7 +46,7 @@ std::int64_t FormulaDatabase::FormulaCount()
 
 std::vector<std::string> FormulaDatabase::Provinces()
 {
-    auto query = db_.Prepare(std::string("SELECT DISTINCT trim(province) FROM storm WHERE ") + Visible);
+    auto query = db_.Prepare(std::string("SELECT DISTINCT ") + TrimmedProvince + " FROM storm WHERE " + Visible);
     std::vector<std::string> provinces;
     while (query.Step())
         provinces.push_back(query.Text(0));
@@ -50,8 +55,8 @@ std::vector<std::string> FormulaDatabase::Provinces()
 
 std::vector<CityIdPair> FormulaDatabase::CityIdPairs(const std::string& province)
 {
-    auto query = db_.Prepare(std::string("SELECT city, id FROM storm WHERE ") + Visible +
-                             " AND trim(province) = trim(?1) GROUP BY city, id ORDER BY min(rowid)");
+    auto query = db_.Prepare(std::string("SELECT city, id FROM storm WHERE ") + Visible + " AND " + TrimmedProvince +
+                             " = " + TrimmedArgument1 + " GROUP BY city, id ORDER BY min(rowid)");
     query.BindText(1, province);
     std::vector<CityIdPair> pairs;
     while (query.Step())
@@ -63,7 +68,8 @@ std::vector<TFormulaObject> FormulaDatabase::Formulas(const std::string& city, c
 {
     auto query = db_.Prepare(std::string("SELECT id, type, a1, c, a1c, b, n, area, source, title, condition "
                                          "FROM storm WHERE ") +
-                             Visible + " AND city = ?1 AND trim(province) = trim(?2) ORDER BY prior, rowid");
+                             Visible + " AND city = ?1 AND " + TrimmedProvince + " = " + TrimmedArgument2 +
+                             " ORDER BY prior, rowid");
     query.BindText(1, city).BindText(2, province);
     std::vector<TFormulaObject> formulas;
     while (query.Step()) {
@@ -86,8 +92,8 @@ std::vector<TFormulaObject> FormulaDatabase::Formulas(const std::string& city, c
 
 std::optional<AutomaticChoiceRow> FormulaDatabase::AutomaticChoice(const std::string& city, const std::string& province)
 {
-    auto query = db_.Prepare("SELECT calc_type, autocityid FROM autocity "
-                             "WHERE city = ?1 AND trim(province) = trim(?2) ORDER BY rowid LIMIT 1");
+    auto query = db_.Prepare(std::string("SELECT calc_type, autocityid FROM autocity WHERE city = ?1 AND ") +
+                             TrimmedProvince + " = " + TrimmedArgument2 + " ORDER BY rowid LIMIT 1");
     query.BindText(1, city).BindText(2, province);
     if (!query.Step())
         return std::nullopt;
