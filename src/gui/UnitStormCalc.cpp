@@ -1,14 +1,77 @@
-// The main window.
+// The main window: creation, lifecycle and the parameter layout of the four calculation modes.
 #include "UnitStormCalc.h"
 
 #include "Version.h"
+#include "services/MessageService.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-TFormStormCalc::TFormStormCalc(QWidget* parent) : QMainWindow(parent)
+namespace {
+
+const char* const SegmentColumnTitles[20] = {
+    "管段编号",   "管段长度m",      "本段面积ha", "转输面积ha",    "重现期Y",     "汇流时间min", "管内时间min",
+    "暴雨强度L/s.ha", "径流系数",  "平均径流系数", "单位流量L/s.ha", "附加流量L/s", "设计流量L/s", "管道材质",
+    "设计管径",   "计算内径mm",     "管道坡度‰",  "流速m/s",       "排水能力L/s", "管道坡降m",
+};
+
+/// The pixel height of the parameter rows; the grid spacing between rows is 6.
+constexpr int RowHeight = 25;
+
+template <typename T> T* Named(T* widget, const char* name)
 {
-    setObjectName("TFormStormCalc");
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QToolButton* NameButton(QWidget* parent, const char* name, int tag, const QString& caption)
+{
+    auto* button = Named(new QToolButton(parent), name);
+    button->setText(caption);
+    button->setAutoRaise(true); // a flat speed button
+    button->setProperty("Tag", tag);
+    button->setFixedHeight(RowHeight);
+    button->setMinimumWidth(105);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return button;
+}
+
+QLineEdit* ValueEdit(QWidget* parent, const char* name, const QString& text, const QString& placeholder)
+{
+    auto* edit = Named(new QLineEdit(parent), name);
+    edit->setText(text);
+    edit->setPlaceholderText(placeholder);
+    edit->setAlignment(Qt::AlignCenter);
+    edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+    edit->setFixedHeight(RowHeight);
+    // Only digits and the decimal point get through; everything else typed is dropped.
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), edit));
+    return edit;
+}
+
+} // namespace
+
+TFormStormCalc::TFormStormCalc(const StormCalcEnvironment& environment, MessageService& messages, QWidget* parent)
+    : QMainWindow(parent), environment_(environment), messages_(messages)
+{
+    setObjectName(QStringLiteral("TFormStormCalc"));
     FormCreate();
 }
 
@@ -16,19 +79,429 @@ TFormStormCalc::~TFormStormCalc() = default;
 
 void TFormStormCalc::FormCreate()
 {
+    IsLoading = true;
     setWindowTitle(QStringLiteral("Ombrix (%1)").arg(QString::fromUtf8(ombrix::MakerWebAddress)));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    auto* central = new QWidget(this);
+
+    auto* central = Named(new QWidget(this), "ClientArea");
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(4, 4, 4, 4);
-    GroupBox1 = new QGroupBox(central);
-    GroupBox1->setObjectName("GroupBox1");
-    GroupBox1->setFixedHeight(141);
-    GroupBox2 = new QGroupBox(central);
-    GroupBox2->setObjectName("GroupBox2");
+    layout->setSpacing(4);
+    BuildGroupBox1();
+    BuildGroupBox2();
+    GroupBox1->setParent(central);
+    GroupBox2->setParent(central);
     layout->addWidget(GroupBox1);
     layout->addWidget(GroupBox2, 1);
     setCentralWidget(central);
-    resize(459, 591);
+    BuildMenus();
+    BuildFormulaMenus();
+    resize(459, 591 + menuBar()->sizeHint().height());
+}
+
+void TFormStormCalc::BuildMenus()
+{
+    menu_File = Named(menuBar()->addMenu(QStringLiteral("文件(&F)")), "menu_File");
+    QAction* exitAction = menu_File->addAction(QStringLiteral("退出"));
+    exitAction->setObjectName(QStringLiteral("Menu_Exit"));
+    connect(exitAction, &QAction::triggered, this, &QWidget::close);
+}
+
+void TFormStormCalc::BuildGroupBox1()
+{
+    GroupBox1 = Named(new QGroupBox(this), "GroupBox1");
+    GroupBox1->setFixedHeight(141);
+    auto* grid = new QGridLayout(GroupBox1);
+    grid->setContentsMargins(8, 6, 8, 4);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+
+    // Row 0: the two pickers.
+    auto* pickers = new QHBoxLayout;
+    Label2 = Named(new QLabel(QStringLiteral("省/直辖市："), GroupBox1), "Label2");
+    cbb_Province = Named(new QComboBox(GroupBox1), "cbb_Province");
+    Label3 = Named(new QLabel(QStringLiteral("市/地："), GroupBox1), "Label3");
+    cbb_City = Named(new QComboBox(GroupBox1), "cbb_City");
+    for (QComboBox* picker : {cbb_Province, cbb_City}) {
+        picker->setEditable(true);
+        picker->setInsertPolicy(QComboBox::NoInsert);
+        picker->setToolTip(QStringLiteral("输入首字母搜索"));
+        picker->setAttribute(Qt::WA_InputMethodEnabled, false);
+        picker->setEnabled(false); // until the catalogue is loaded
+        picker->setFixedHeight(RowHeight);
+    }
+    cbb_Province->setFixedWidth(105);
+    cbb_City->setMinimumWidth(120);
+    pickers->addWidget(Label2);
+    pickers->addWidget(cbb_Province);
+    pickers->addSpacing(6);
+    pickers->addWidget(Label3);
+    pickers->addWidget(cbb_City, 1);
+    grid->addLayout(pickers, 0, 0, 1, 2);
+
+    // Rows 1–3, left: the formula list and the option; right: the typeset formula.
+    LabelFormulaTitle = Named(new QLabel(QStringLiteral("暴雨强度："), GroupBox1), "LabelFormulaTitle");
+    ComboBoxFormulaInCity = Named(new QComboBox(GroupBox1), "ComboBoxFormulaInCity");
+    ComboBoxFormulaInCity->addItem(QStringLiteral("公式一"));
+    ComboBoxFormulaInCity->setFixedWidth(168);
+    ComboBoxFormulaInCity->setFixedHeight(RowHeight);
+    chk_ShowMainFOnly =
+        Named(new QCheckBox(QStringLiteral("总公式优先，取消自动选择"), GroupBox1), "chk_ShowMainFOnly");
+    chk_ShowMainFOnly->setToolTip(QStringLiteral("优先显示主公式，取消根据P-t自动选择"));
+    auto* left = new QVBoxLayout;
+    left->setSpacing(3);
+    left->addWidget(LabelFormulaTitle);
+    left->addWidget(ComboBoxFormulaInCity);
+    left->addWidget(chk_ShowMainFOnly);
+    grid->addLayout(left, 1, 0);
+
+    PanelFormula = Named(new QFrame(GroupBox1), "PanelFormula");
+    auto* formula = new QHBoxLayout(PanelFormula);
+    formula->setContentsMargins(0, 0, 0, 0);
+    formula->setSpacing(0);
+    LabelFormulaLeft = Named(new QLabel(QStringLiteral("i = "), PanelFormula), "LabelFormulaLeft");
+    PanelMid = Named(new QWidget(PanelFormula), "PanelMid");
+    auto* mid = new QVBoxLayout(PanelMid);
+    mid->setContentsMargins(0, 0, 0, 0);
+    mid->setSpacing(0);
+    LabelFormulaTop = Named(new QLabel(QStringLiteral("2011(1+0.811lgP)"), PanelMid), "LabelFormulaTop");
+    LabelFormulaTop->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    Bevel1 = Named(new QFrame(PanelMid), "Bevel1");
+    Bevel1->setFrameShape(QFrame::HLine);
+    Bevel1->setFixedHeight(2);
+    PanelBottom = Named(new QWidget(PanelMid), "PanelBottom");
+    auto* bottom = new QHBoxLayout(PanelBottom);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->setSpacing(0);
+    LabelFormulaBottom1 = Named(new QLabel(QStringLiteral("(t+8)"), PanelBottom), "LabelFormulaBottom1");
+    LabelFormulaBottom1->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    LabelFormulaBottom2 = Named(new QLabel(QStringLiteral("0.711"), PanelBottom), "LabelFormulaBottom2");
+    LabelFormulaBottom2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    bottom->addWidget(LabelFormulaBottom1, 1);
+    bottom->addWidget(LabelFormulaBottom2, 1);
+    mid->addWidget(LabelFormulaTop, 1);
+    mid->addWidget(Bevel1);
+    mid->addWidget(PanelBottom, 1);
+    LabelFormulaRight = Named(new QLabel(QStringLiteral("L/s.ha"), PanelFormula), "LabelFormulaRight");
+    formula->addWidget(LabelFormulaLeft);
+    formula->addWidget(PanelMid, 1);
+    formula->addWidget(LabelFormulaRight);
+    grid->addWidget(PanelFormula, 1, 1);
+
+    Label_Notice = Named(new QLabel(QStringLiteral("出处："), GroupBox1), "Label_Notice");
+    Label_Notice->setFixedHeight(20);
+    grid->addWidget(Label_Notice, 2, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+}
+
+void TFormStormCalc::BuildGroupBox2()
+{
+    GroupBox2 = Named(new QGroupBox(this), "GroupBox2");
+    auto* outer = new QVBoxLayout(GroupBox2);
+    outer->setContentsMargins(8, 6, 8, 6);
+    outer->setSpacing(6);
+
+    auto* modes = new QHBoxLayout;
+    const char* const names[4] = {"RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4"};
+    const char* const captions[4] = {"屋面单斗重力流", "屋面多斗重力流", "室外估算", "室外详算"};
+    QRadioButton* buttons[4];
+    for (int i = 0; i < 4; ++i) {
+        buttons[i] = Named(new QRadioButton(QString::fromUtf8(captions[i]), GroupBox2), names[i]);
+        buttons[i]->setProperty("Tag", i + 1);
+        modes->addWidget(buttons[i]);
+        // A click runs the handler only when it changed the check: clicking the mode already chosen
+        // resets nothing. Code that checks a button calls RadioButton1Click itself.
+        connect(buttons[i], &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked)
+                modeToggled_ = true;
+        });
+        connect(buttons[i], &QRadioButton::clicked, this, [this, button = buttons[i]] {
+            if (modeToggled_)
+                RadioButton1Click(button);
+        });
+    }
+    RadioButton1 = buttons[0];
+    RadioButton2 = buttons[1];
+    RadioButton3 = buttons[2];
+    RadioButton4 = buttons[3];
+    outer->addLayout(modes);
+    Bevel2 = Named(new QFrame(GroupBox2), "Bevel2");
+    Bevel2->setFrameShape(QFrame::HLine);
+    outer->addWidget(Bevel2);
+
+    btn_RepeatYear = NameButton(GroupBox2, "btn_RepeatYear", 1, QStringLiteral("重现期P(年)："));
+    EditRepeatYear = ValueEdit(GroupBox2, "EditRepeatYear", QStringLiteral("5"), QStringLiteral("重现期P"));
+    ComboBoxRepeatYear = Named(new QComboBox(GroupBox2), "ComboBoxRepeatYear");
+    ComboBoxRepeatYear->setMaxVisibleItems(10);
+    ComboBoxRepeatYear->setFixedHeight(RowHeight);
+    ComboBoxRepeatYear->hide();
+    btn_StormTime = NameButton(GroupBox2, "btn_StormTime", 2, QStringLiteral("降雨历时t(分钟)："));
+    EditStormTime = ValueEdit(GroupBox2, "EditStormTime", QStringLiteral("5"), QStringLiteral("输入暴雨历时t"));
+    btn_FlowArea = NameButton(GroupBox2, "btn_FlowArea", 4, QStringLiteral("汇水面积F(m²)："));
+    EditFlowArea = ValueEdit(GroupBox2, "EditFlowArea", QStringLiteral("500"), QStringLiteral("汇水面积F"));
+    btn_RunoffCoefficient = NameButton(GroupBox2, "btn_RunoffCoefficient", 5, QStringLiteral("综合径流系数ψ："));
+    EditRunoffCoefficient =
+        ValueEdit(GroupBox2, "EditRunoffCoefficient", QStringLiteral("0.65"), QStringLiteral("综合径流系数ψ"));
+    btn_HengGuanPoDu = NameButton(GroupBox2, "btn_HengGuanPoDu", 7, QStringLiteral("排出管坡度(‰)："));
+    EditHengGuanPoDu = ValueEdit(GroupBox2, "EditHengGuanPoDu", QStringLiteral("10"), QStringLiteral("排出管坡度"));
+    btn_CalcAreaNum = NameButton(GroupBox2, "btn_CalcAreaNum", 6, QStringLiteral("管道数量n："));
+    EditPipeNum = ValueEdit(GroupBox2, "EditPipeNum", QStringLiteral("1"), QStringLiteral("管道数量n"));
+    btn_Pipe = NameButton(GroupBox2, "btn_Pipe", 8, QStringLiteral("管道材质："));
+    cbb_Pipe = Named(new QComboBox(GroupBox2), "cbb_Pipe");
+    cbb_Pipe->setFixedHeight(RowHeight);
+    chk_CalcByInner = Named(new QCheckBox(QStringLiteral("按内径计算"), GroupBox2), "chk_CalcByInner");
+    btn_FlowK = NameButton(GroupBox2, "btn_FlowK", 3, QStringLiteral("流量校正系数k："));
+    EditFlowK = ValueEdit(GroupBox2, "EditFlowK", QStringLiteral("1"), QStringLiteral("流量矫正系数k"));
+    btn_XuanDiaoGuanPoDu = NameButton(GroupBox2, "btn_XuanDiaoGuanPoDu", 7, QStringLiteral("悬吊管坡度(‰)："));
+    EditXuanDiaoGuanPoDu =
+        ValueEdit(GroupBox2, "EditXuanDiaoGuanPoDu", QStringLiteral("10"), QStringLiteral("悬吊管坡度"));
+
+    parameterGrid_ = new QGridLayout;
+    parameterGrid_->setHorizontalSpacing(6);
+    parameterGrid_->setVerticalSpacing(6);
+    parameterGrid_->setColumnStretch(1, 1);
+    outer->addLayout(parameterGrid_);
+
+    Memo_Result = Named(new QPlainTextEdit(GroupBox2), "Memo_Result");
+    Memo_Result->setReadOnly(true);
+    Memo_Result->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo_Result->setLineWrapMode(QPlainTextEdit::NoWrap);
+    outer->addWidget(Memo_Result, 1);
+    BuildCalcDetailPanel();
+    outer->addWidget(Panel_CalcDetail, 1);
+    Panel_CalcDetail->hide();
+
+    PlaceParameterRows(1);
+}
+
+void TFormStormCalc::BuildCalcDetailPanel()
+{
+    Panel_CalcDetail = Named(new QFrame(GroupBox2), "Panel_CalcDetail");
+    auto* layout = new QVBoxLayout(Panel_CalcDetail);
+    layout->setContentsMargins(0, 2, 0, 0);
+    layout->setSpacing(4);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(4);
+    struct ButtonSpec
+    {
+        QPushButton** field;
+        const char* name;
+        int tag;
+        const char* caption;
+        const char* hint;
+    } specs[] = {
+        {&btn_XiangSuan1, "btn_XiangSuan1", 1, "输入数据", "输入原始数据"},
+        {&btn_XiangSuan2, "btn_XiangSuan2", 2, "保存数据", "保存数据"},
+        {&btn_XiangSuan3, "btn_XiangSuan3", 3, "载入数据", "载入保存的数据"},
+        {&btn_XiangSuan4, "btn_XiangSuan4", 4, "初  算", "锁定坡度自动计算"},
+        {&btn_XiangSuan6, "btn_XiangSuan6", 6, "复  算", "复算"},
+        {&btn_XiangSuan5, "btn_XiangSuan5", 5, "输出结果", "输出结果"},
+    };
+    for (const auto& spec : specs) {
+        auto* button = Named(new QPushButton(QString::fromUtf8(spec.caption), Panel_CalcDetail), spec.name);
+        button->setProperty("Tag", spec.tag);
+        button->setFlat(true);
+        button->setEnabled(false); // the segment table's actions are not available yet
+        *spec.field = button;
+        top->addWidget(button, 1);
+    }
+    layout->addLayout(top);
+
+    // Twenty columns, titles in the header; widths from the title text plus 10, the material column 120.
+    SG_DetailCalc = Named(new QTableWidget(1, 20, Panel_CalcDetail), "SG_DetailCalc");
+    SG_DetailCalc->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SG_DetailCalc->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SG_DetailCalc->verticalHeader()->setDefaultSectionSize(22);
+    SG_DetailCalc->verticalHeader()->hide();
+    const QFontMetrics metrics(font());
+    for (int column = 0; column < 20; ++column) {
+        const QString title = QString::fromUtf8(SegmentColumnTitles[column]);
+        SG_DetailCalc->setHorizontalHeaderItem(column, new QTableWidgetItem(title));
+        SG_DetailCalc->setColumnWidth(column, column == 13 ? 120 : metrics.horizontalAdvance(title) + 10);
+    }
+    layout->addWidget(SG_DetailCalc, 1);
+
+    auto* totals = new QHBoxLayout;
+    edt_TotalLength = Named(new QLineEdit(Panel_CalcDetail), "edt_TotalPipeLength");
+    edt_TotalArea = Named(new QLineEdit(Panel_CalcDetail), "edt_TotalAreaNum");
+    for (QLineEdit* edit : {edt_TotalLength, edt_TotalArea})
+        edit->setReadOnly(true);
+    totals->addWidget(new QLabel(QStringLiteral("管段总长度："), Panel_CalcDetail));
+    totals->addWidget(edt_TotalLength, 1);
+    totals->addWidget(new QLabel(QStringLiteral("m"), Panel_CalcDetail));
+    totals->addSpacing(12);
+    totals->addWidget(new QLabel(QStringLiteral("区域总面积："), Panel_CalcDetail));
+    totals->addWidget(edt_TotalArea, 1);
+    totals->addWidget(new QLabel(QStringLiteral("ha"), Panel_CalcDetail));
+    layout->addLayout(totals);
+}
+
+int TFormStormCalc::CurrentMode() const
+{
+    const QRadioButton* buttons[4] = {RadioButton1, RadioButton2, RadioButton3, RadioButton4};
+    for (const QRadioButton* button : buttons)
+        if (button && button->isChecked())
+            return button->property("Tag").toInt();
+    return 0;
+}
+
+void TFormStormCalc::PlaceParameterRows(int mode)
+{
+    // Take everything out, then put back what the mode shows. Columns: 0 left name, 1 left value,
+    // 2 right name, 3 right value. The right column keeps its width; the left values stretch.
+    QWidget* all[] = {btn_RepeatYear,   EditRepeatYear,        ComboBoxRepeatYear, btn_StormTime,  EditStormTime,
+                      btn_FlowArea,     EditFlowArea,          btn_RunoffCoefficient, EditRunoffCoefficient,
+                      btn_HengGuanPoDu, EditHengGuanPoDu,      btn_CalcAreaNum,    EditPipeNum,    btn_Pipe,
+                      cbb_Pipe,         chk_CalcByInner,       btn_FlowK,          EditFlowK,      btn_XuanDiaoGuanPoDu,
+                      EditXuanDiaoGuanPoDu};
+    for (QWidget* widget : all)
+        parameterGrid_->removeWidget(widget);
+
+    auto place = [this](QWidget* widget, int row, int column, int span = 1) {
+        parameterGrid_->addWidget(widget, row, column, 1, span);
+    };
+    place(btn_RepeatYear, 0, 0);
+    place(EditRepeatYear, 0, 1);
+    place(ComboBoxRepeatYear, 0, 1);
+    place(btn_StormTime, 0, 2);
+    place(EditStormTime, 0, 3);
+    if (mode == 4) {
+        place(btn_Pipe, 1, 0);
+        place(cbb_Pipe, 1, 1, 2);
+        place(chk_CalcByInner, 1, 3);
+        place(btn_HengGuanPoDu, 2, 0);
+        place(EditHengGuanPoDu, 2, 1);
+        // The hidden pairs keep a place so that their texts survive and the grid stays stable.
+        place(btn_FlowArea, 3, 0);
+        place(EditFlowArea, 3, 1);
+        place(btn_RunoffCoefficient, 3, 2);
+        place(EditRunoffCoefficient, 3, 3);
+        place(btn_CalcAreaNum, 4, 2);
+        place(EditPipeNum, 4, 3);
+        place(btn_FlowK, 5, 0);
+        place(EditFlowK, 5, 1);
+        place(btn_XuanDiaoGuanPoDu, 5, 2);
+        place(EditXuanDiaoGuanPoDu, 5, 3);
+        return;
+    }
+    place(btn_FlowArea, 1, 0);
+    place(EditFlowArea, 1, 1);
+    place(btn_RunoffCoefficient, 1, 2);
+    place(EditRunoffCoefficient, 1, 3);
+    place(btn_HengGuanPoDu, 2, 0);
+    place(EditHengGuanPoDu, 2, 1);
+    place(btn_CalcAreaNum, 2, 2);
+    place(EditPipeNum, 2, 3);
+    place(btn_Pipe, 3, 0);
+    place(cbb_Pipe, 3, 1, 2); // reaches the right edge of the duration's name button
+    place(chk_CalcByInner, 3, 3);
+    place(btn_FlowK, 4, 0);
+    place(EditFlowK, 4, 1);
+    place(btn_XuanDiaoGuanPoDu, 4, 2);
+    place(EditXuanDiaoGuanPoDu, 4, 3);
+}
+
+void TFormStormCalc::RadioButton1Click(QRadioButton* sender)
+{
+    modeToggled_ = false;
+    const int mode = sender ? sender->property("Tag").toInt() : 0;
+    if (mode < 1 || mode > 4)
+        return;
+
+    PlaceParameterRows(mode);
+
+    // What every mode shows, then the mode's own differences.
+    for (QWidget* widget : {static_cast<QWidget*>(btn_RepeatYear), static_cast<QWidget*>(btn_FlowArea),
+                            static_cast<QWidget*>(EditFlowArea), static_cast<QWidget*>(btn_RunoffCoefficient),
+                            static_cast<QWidget*>(EditRunoffCoefficient), static_cast<QWidget*>(btn_HengGuanPoDu),
+                            static_cast<QWidget*>(EditHengGuanPoDu), static_cast<QWidget*>(btn_CalcAreaNum),
+                            static_cast<QWidget*>(EditPipeNum), static_cast<QWidget*>(btn_Pipe),
+                            static_cast<QWidget*>(cbb_Pipe), static_cast<QWidget*>(chk_CalcByInner),
+                            static_cast<QWidget*>(btn_FlowK), static_cast<QWidget*>(EditFlowK),
+                            static_cast<QWidget*>(btn_StormTime), static_cast<QWidget*>(EditStormTime),
+                            static_cast<QWidget*>(btn_XuanDiaoGuanPoDu),
+                            static_cast<QWidget*>(EditXuanDiaoGuanPoDu)})
+        widget->show();
+    if (!ComboBoxRepeatYear->isVisible())
+        EditRepeatYear->show();
+    btn_StormTime->setText(QStringLiteral("降雨历时t(分钟)："));
+    btn_HengGuanPoDu->setText(QStringLiteral("排出管坡度(‰)："));
+    btn_Pipe->setText(QStringLiteral("管道材质："));
+    Panel_CalcDetail->hide();
+    Memo_Result->show();
+
+    auto selectPipe = [this](int index) {
+        // Set without running the picker's change handler; a shorter list keeps its selection.
+        if (index < cbb_Pipe->count()) {
+            const QSignalBlocker blocker(cbb_Pipe);
+            cbb_Pipe->setCurrentIndex(index);
+        }
+    };
+
+    switch (mode) {
+    case 1:
+    case 2:
+        EditRepeatYear->setText(QStringLiteral("5"));
+        EditStormTime->setText(QStringLiteral("5"));
+        EditRunoffCoefficient->setText(QStringLiteral("1.00"));
+        EditHengGuanPoDu->setText(QStringLiteral("10.0"));
+        EditPipeNum->setText(QStringLiteral("1"));
+        EditFlowK->setText(QStringLiteral("1.0"));
+        if (mode == 2) {
+            EditXuanDiaoGuanPoDu->setText(QStringLiteral("10.0"));
+        } else {
+            btn_XuanDiaoGuanPoDu->hide();
+            EditXuanDiaoGuanPoDu->hide();
+        }
+        selectPipe(3);
+        break;
+    case 3:
+        btn_HengGuanPoDu->setText(QStringLiteral("管道坡度(‰)"));
+        btn_XuanDiaoGuanPoDu->hide();
+        EditXuanDiaoGuanPoDu->hide();
+        btn_FlowK->hide();
+        EditFlowK->hide();
+        EditRepeatYear->setText(QStringLiteral("3"));
+        EditStormTime->setText(QStringLiteral("20"));
+        EditRunoffCoefficient->setText(QStringLiteral("0.65"));
+        EditHengGuanPoDu->setText(QStringLiteral("3.0"));
+        EditPipeNum->setText(QStringLiteral("1"));
+        selectPipe(7);
+        break;
+    case 4:
+        for (QWidget* widget :
+             {static_cast<QWidget*>(btn_FlowArea), static_cast<QWidget*>(EditFlowArea),
+              static_cast<QWidget*>(btn_RunoffCoefficient), static_cast<QWidget*>(EditRunoffCoefficient),
+              static_cast<QWidget*>(btn_CalcAreaNum), static_cast<QWidget*>(EditPipeNum),
+              static_cast<QWidget*>(btn_XuanDiaoGuanPoDu), static_cast<QWidget*>(EditXuanDiaoGuanPoDu),
+              static_cast<QWidget*>(btn_FlowK), static_cast<QWidget*>(EditFlowK)})
+            widget->hide();
+        btn_StormTime->setText(QStringLiteral("地面集水t1(分钟)"));
+        btn_Pipe->setText(QStringLiteral("默认管道材质："));
+        btn_HengGuanPoDu->setText(QStringLiteral("默认坡度(‰)："));
+        Memo_Result->hide();
+        Panel_CalcDetail->show();
+        EditRepeatYear->setText(QStringLiteral("3"));
+        EditStormTime->setText(QStringLiteral("10"));
+        EditRunoffCoefficient->setText(QStringLiteral("0.65"));
+        EditHengGuanPoDu->setText(QStringLiteral("3.0"));
+        selectPipe(7);
+        break;
+    default:
+        break;
+    }
+    FormResize();
+}
+
+void TFormStormCalc::FormResize()
+{
+    // The lower area fills the group box below the parameter rows through the layout; nothing to
+    // compute by hand here. Kept as the one place a mode-dependent resize rule would go.
+}
+
+void TFormStormCalc::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
 }

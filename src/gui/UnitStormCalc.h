@@ -1,21 +1,150 @@
 // The main window: province and city pickers, the formula, the calculation inputs and the result.
 #pragma once
 
-#include <QMainWindow>
+#include "catalogue/FormulaObject.h"
+#include "formula/FormulaText.h"
+#include "hydraulics/AllData.h"
 
+#include <QMainWindow>
+#include <QString>
+
+class MessageService;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGridLayout;
 class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class QToolButton;
+class QWidget;
+
+/// Where the program's files are. The executable passes the real folders; tests pass temporary ones.
+struct StormCalcEnvironment
+{
+    QString appDir;     ///< folder of the executable, ending with a separator
+    QString profileDir; ///< per-user settings folder, ending with a separator
+    QString tempDir;    ///< where the per-run database file is written
+};
 
 class TFormStormCalc : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit TFormStormCalc(QWidget* parent = nullptr);
+    TFormStormCalc(const StormCalcEnvironment& environment, MessageService& messages, QWidget* parent = nullptr);
     ~TFormStormCalc() override;
+
+    /// The calculation mode: the Tag (1–4) of the checked radio button, 0 when none is checked.
+    int CurrentMode() const;
+
+    /// Lays the parameter area out for the mode of `sender` (one of the four radio buttons), sets the
+    /// mode's captions and default values, then recalculates.
+    void RadioButton1Click(QRadioButton* sender);
+
+    /// Places the typeset texts in the formula panel; the denominator and exponent are centred together
+    /// under the bar.
+    void ShowFormulaTexts(const ombrix::FormulaTexts& texts);
+    /// Saves the typeset formula as a picture; `tag` 1 BMP, 2 JPG, 3 PNG chooses the preset type.
+    void BMP1Click(int tag);
+    /// The font family of the window's texts and pictures.
+    QString FormulaFontFamily() const;
+
+    /// The calculation record: inputs and results of the last calculation.
+    ombrix::TAllData AllData;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
+    void BuildMenus();
+    void BuildGroupBox1();
+    void BuildGroupBox2();
+    void BuildCalcDetailPanel();
+    void FormResize();
+    void PanelFormulaResize();
+    void BuildFormulaMenus();
+    /// Puts the parameter rows into the grid for `mode`: which pair stands in which row and column.
+    void PlaceParameterRows(int mode);
 
+public:
+    // Controls, named as the program's help and settings refer to them; tests find them by objectName.
     QGroupBox* GroupBox1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QComboBox* cbb_Province = nullptr;
+    QLabel* Label3 = nullptr;
+    QComboBox* cbb_City = nullptr;
+    QLabel* LabelFormulaTitle = nullptr;
+    QComboBox* ComboBoxFormulaInCity = nullptr;
+    QFrame* PanelFormula = nullptr;
+    QLabel* LabelFormulaLeft = nullptr;
+    QWidget* PanelMid = nullptr;
+    QLabel* LabelFormulaTop = nullptr;
+    QFrame* Bevel1 = nullptr;
+    QWidget* PanelBottom = nullptr;
+    QLabel* LabelFormulaBottom1 = nullptr;
+    QLabel* LabelFormulaBottom2 = nullptr;
+    QLabel* LabelFormulaRight = nullptr;
+    QCheckBox* chk_ShowMainFOnly = nullptr;
+    QLabel* Label_Notice = nullptr;
+
     QGroupBox* GroupBox2 = nullptr;
+    QRadioButton* RadioButton1 = nullptr;
+    QRadioButton* RadioButton2 = nullptr;
+    QRadioButton* RadioButton3 = nullptr;
+    QRadioButton* RadioButton4 = nullptr;
+    QFrame* Bevel2 = nullptr;
+    QToolButton* btn_RepeatYear = nullptr;
+    QLineEdit* EditRepeatYear = nullptr;
+    QComboBox* ComboBoxRepeatYear = nullptr;
+    QToolButton* btn_StormTime = nullptr;
+    QLineEdit* EditStormTime = nullptr;
+    QToolButton* btn_FlowArea = nullptr;
+    QLineEdit* EditFlowArea = nullptr;
+    QToolButton* btn_RunoffCoefficient = nullptr;
+    QLineEdit* EditRunoffCoefficient = nullptr;
+    QToolButton* btn_HengGuanPoDu = nullptr;
+    QLineEdit* EditHengGuanPoDu = nullptr;
+    QToolButton* btn_CalcAreaNum = nullptr;
+    QLineEdit* EditPipeNum = nullptr;
+    QToolButton* btn_Pipe = nullptr;
+    QComboBox* cbb_Pipe = nullptr;
+    QCheckBox* chk_CalcByInner = nullptr;
+    QToolButton* btn_FlowK = nullptr;
+    QLineEdit* EditFlowK = nullptr;
+    QToolButton* btn_XuanDiaoGuanPoDu = nullptr;
+    QLineEdit* EditXuanDiaoGuanPoDu = nullptr;
+    QPlainTextEdit* Memo_Result = nullptr;
+    QFrame* Panel_CalcDetail = nullptr;
+    QPushButton* btn_XiangSuan1 = nullptr;
+    QPushButton* btn_XiangSuan2 = nullptr;
+    QPushButton* btn_XiangSuan3 = nullptr;
+    QPushButton* btn_XiangSuan4 = nullptr;
+    QPushButton* btn_XiangSuan6 = nullptr;
+    QPushButton* btn_XiangSuan5 = nullptr;
+    QTableWidget* SG_DetailCalc = nullptr;
+    QLineEdit* edt_TotalLength = nullptr;
+    QLineEdit* edt_TotalArea = nullptr;
+
+    QMenu* menu_File = nullptr;
+    QMenu* menu_Edit = nullptr;
+    QMenu* menu_Tools = nullptr;
+    QMenu* menu_Help = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+
+private:
+    StormCalcEnvironment environment_;
+    MessageService& messages_;
+    QGridLayout* parameterGrid_ = nullptr;
+    bool modeToggled_ = false; ///< a radio button was checked since the last mode switch
+
+    /// True from creation until the start-up has filled the window; calculations do nothing meanwhile.
+    bool IsLoading = true;
 };

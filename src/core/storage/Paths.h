@@ -1,0 +1,16 @@
+// The program's folders: the profile folder and the delivered pictures.
+#pragma once
+
+#include <string>
+
+namespace ombrix {
+
+/// The per-user folder: `appDataFolder` + "nubivo/Nimbeo/", with exactly one separator between them.
+std::string ProfileDirFrom(const std::string& appDataFolder);
+
+/// Installs the pictures delivered by an update: when `appDir`/res does not exist, creates it, copies
+/// the tree `appDir`/update/res into it and removes `appDir`/update. Does nothing when res exists.
+/// Failures are swallowed: the pictures are a convenience and must never stop the program.
+void InstallDeliveredPictures(const std::string& appDir);
+
+} // namespace ombrix

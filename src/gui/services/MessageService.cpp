@@ -1,0 +1,70 @@
+// The real message boxes, balloon hints and file dialogs.
+#include "services/MessageService.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QToolTip>
+#include <QUrl>
+#include <QWidget>
+
+namespace {
+QMessageBox::Icon ToQt(MessageService::Icon icon)
+{
+    switch (icon) {
+    case MessageService::Icon::Information:
+        return QMessageBox::Information;
+    case MessageService::Icon::Warning:
+        return QMessageBox::Warning;
+    case MessageService::Icon::Error:
+        return QMessageBox::Critical;
+    case MessageService::Icon::Question:
+        return QMessageBox::Question;
+    case MessageService::Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+} // namespace
+
+void QtMessageService::ShowMessage(QWidget* parent, const QString& title, const QString& text, Icon icon)
+{
+    QMessageBox box(ToQt(icon), title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool QtMessageService::Confirm(QWidget* parent, const QString& title, const QString& text, Icon icon)
+{
+    QMessageBox box(ToQt(icon), title, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
+    return box.exec() == QMessageBox::Ok;
+}
+
+void QtMessageService::ShowBalloon(QWidget* anchor, const QString& text, int msec)
+{
+    if (!anchor)
+        return;
+    const QPoint below = anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height()));
+    QToolTip::showText(below, text, anchor, QRect(), msec);
+}
+
+void QtMessageService::HideBalloon()
+{
+    QToolTip::hideText();
+}
+
+QString QtMessageService::SaveFileName(QWidget* parent, const QString& caption, const QString& suggestedPath,
+                                       const QString& filters, QString* selectedFilter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, suggestedPath, filters, selectedFilter);
+}
+
+QString QtMessageService::OpenFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                       const QString& filters)
+{
+    return QFileDialog::getOpenFileName(parent, caption, folder, filters);
+}
+
+void QtMessageService::OpenDocument(const QString& path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}

@@ -1,0 +1,52 @@
+// Every message box, question, balloon hint and file dialog of the windows goes through here, so that
+// tests can answer in advance and read what the user would have seen.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+class MessageService
+{
+public:
+    enum class Icon
+    {
+        None,
+        Information,
+        Warning,
+        Error,
+        Question,
+    };
+
+    virtual ~MessageService() = default;
+
+    /// A message box with one OK button.
+    virtual void ShowMessage(QWidget* parent, const QString& title, const QString& text, Icon icon) = 0;
+    /// OK / Cancel; true for OK.
+    virtual bool Confirm(QWidget* parent, const QString& title, const QString& text, Icon icon) = 0;
+    /// A balloon hint pointing at `anchor`, hidden after `msec`.
+    virtual void ShowBalloon(QWidget* anchor, const QString& text, int msec) = 0;
+    virtual void HideBalloon() = 0;
+    /// A save dialog; empty when cancelled. `selectedFilter` receives the chosen filter.
+    virtual QString SaveFileName(QWidget* parent, const QString& caption, const QString& suggestedPath,
+                                 const QString& filters, QString* selectedFilter) = 0;
+    virtual QString OpenFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                 const QString& filters) = 0;
+    /// Opens a document with the desktop's default program.
+    virtual void OpenDocument(const QString& path) = 0;
+};
+
+/// The real dialogs.
+class QtMessageService : public MessageService
+{
+public:
+    void ShowMessage(QWidget* parent, const QString& title, const QString& text, Icon icon) override;
+    bool Confirm(QWidget* parent, const QString& title, const QString& text, Icon icon) override;
+    void ShowBalloon(QWidget* anchor, const QString& text, int msec) override;
+    void HideBalloon() override;
+    QString SaveFileName(QWidget* parent, const QString& caption, const QString& suggestedPath,
+                         const QString& filters, QString* selectedFilter) override;
+    QString OpenFileName(QWidget* parent, const QString& caption, const QString& folder,
+                         const QString& filters) override;
+    void OpenDocument(const QString& path) override;
+};

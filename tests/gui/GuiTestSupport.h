@@ -1,0 +1,73 @@
+// Window-test helpers: a message service that records instead of showing, and temporary folders.
+#pragma once
+
+#include "UnitStormCalc.h"
+#include "services/MessageService.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <deque>
+
+/// Records every message, balloon and dialog; answers questions and file dialogs from queues.
+class RecordingMessageService : public MessageService
+{
+public:
+    struct Message
+    {
+        QString title;
+        QString text;
+        Icon icon;
+    };
+    std::vector<Message> messages;
+    QStringList balloons;
+    int balloonHides = 0;
+    std::deque<bool> confirmAnswers;
+    std::deque<QString> fileAnswers;
+    QStringList openedDocuments;
+
+    void ShowMessage(QWidget*, const QString& title, const QString& text, Icon icon) override
+    {
+        messages.push_back({title, text, icon});
+    }
+    bool Confirm(QWidget*, const QString& title, const QString& text, Icon icon) override
+    {
+        messages.push_back({title, text, icon});
+        if (confirmAnswers.empty())
+            return false;
+        const bool answer = confirmAnswers.front();
+        confirmAnswers.pop_front();
+        return answer;
+    }
+    void ShowBalloon(QWidget*, const QString& text, int) override { balloons.append(text); }
+    void HideBalloon() override { ++balloonHides; }
+    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&, QString*) override
+    {
+        return NextFile();
+    }
+    QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return NextFile(); }
+    void OpenDocument(const QString& path) override { openedDocuments.append(path); }
+
+private:
+    QString NextFile()
+    {
+        if (fileAnswers.empty())
+            return {};
+        const QString answer = fileAnswers.front();
+        fileAnswers.pop_front();
+        return answer;
+    }
+};
+
+/// Three fresh folders standing in for the program folder, the profile folder and the temporary folder.
+struct TestFolders
+{
+    QTemporaryDir app;
+    QTemporaryDir profile;
+    QTemporaryDir temp;
+
+    StormCalcEnvironment Environment() const
+    {
+        return {app.path() + "/", profile.path() + "/", temp.path() + "/"};
+    }
+};
