@@ -88,8 +88,8 @@ void MainCalculationMode2(benchmark::State& state)
 }
 BENCHMARK(MainCalculationMode2);
 
-// A whole run does one evaluation, five pipe searches' worth of Manning, a riser lookup and about two
-// dozen padded or formatted pieces of text; a few hundred evaluations' time is the generous bound.
-const ombrix::bench::ReportRatio MainCalculationRatio("MainCalculationMode2", "Evaluator", 300);
+// A whole run does one evaluation, two diameter searches, a riser lookup and about two dozen
+// formatted and padded pieces of text. 200 evaluations (about 100 µs here) is the generous bound.
+const ombrix::bench::ReportRatio MainCalculationRatio("MainCalculationMode2", "Evaluator", 200);
 
 } // namespace
