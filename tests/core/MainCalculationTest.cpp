@@ -353,6 +353,7 @@ TEST(ReadInputValue, ChecksNumbersAndTheReturnPeriod)
 {
     const std::optional<std::string> other = "示例市";
     const std::optional<std::string> chengdu = "成都";
+    const std::optional<std::string> guanghan = "广汉";
     const std::optional<std::string> none;
     const struct
     {
@@ -362,15 +363,28 @@ TEST(ReadInputValue, ChecksNumbersAndTheReturnPeriod)
         bool ok;
         double value;
     } cases[] = {
-        {"", "[汇水面积F]", other, false, 0},      {".", "[汇水面积F]", other, false, 0},
-        {"1.2.3", "[汇水面积F]", other, false, 0}, {"12a", "[汇水面积F]", other, false, 0},
-        {"500", "[汇水面积F]", other, true, 500},  {" 0.65 ", "[综合径流系数ψ]", other, true, 0.65},
-        {"0", "[汇水面积F]", other, true, 0}, // only the return period needs a logarithm
-        {"0", "[重现期P]", other, false, 0},       {"0.5", "[重现期P]", other, true, 0.5},
-        {"0.5", "[重现期P]", chengdu, false, 0},   {"0.5", "[重现期P]", std::optional<std::string>("广汉"), false, 0},
-        {"1", "[重现期P]", chengdu, true, 1},      {"5", "[重现期P]", chengdu, true, 5},
-        {"5", "[重现期P]", none, false, 0}, // no city selected: every field fails
-        {"500", "[汇水面积F]", none, false, 0},
+        // clang-format off
+        {"",       "[汇水面积F]",     other,    false, 0},
+        {".",      "[汇水面积F]",     other,    false, 0},
+        {"1.2.3",  "[汇水面积F]",     other,    false, 0},
+        {"12a",    "[汇水面积F]",     other,    false, 0},
+        {"-500",   "[汇水面积F]",     other,    false, 0}, // the field takes digits and "." only
+        {"+5",     "[汇水面积F]",     other,    false, 0},
+        {"1e3",    "[汇水面积F]",     other,    false, 0},
+        {"500",    "[汇水面积F]",     other,    true,  500},
+        {"5.",     "[汇水面积F]",     other,    true,  5},
+        {".5",     "[汇水面积F]",     other,    true,  0.5},
+        {" 0.65 ", "[综合径流系数ψ]", other,    true,  0.65},
+        {"0",      "[汇水面积F]",     other,    true,  0}, // only the return period needs a logarithm
+        {"0",      "[重现期P]",       other,    false, 0},
+        {"0.5",    "[重现期P]",       other,    true,  0.5},
+        {"0.5",    "[重现期P]",       chengdu,  false, 0}, // (lg P)^-0.017 needs P >= 1
+        {"0.5",    "[重现期P]",       guanghan, false, 0},
+        {"1",      "[重现期P]",       chengdu,  true,  1},
+        {"5",      "[重现期P]",       chengdu,  true,  5},
+        {"5",      "[重现期P]",       none,     false, 0}, // no city selected: every field fails
+        {"500",    "[汇水面积F]",     none,     false, 0},
+        // clang-format on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "'" << c.text << "' " << c.caption << " " << c.city.value_or("(none)"));

@@ -6,7 +6,7 @@
 #include "hydraulics/PipeSearch.h"
 #include "text/NumberFormat.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace ombrix {
 
@@ -225,11 +225,16 @@ InputReading ReadInputValue(std::string_view text, std::string_view caption,
                             const std::optional<std::string>& selectedCity)
 {
     InputReading reading;
-    const std::optional<double> value = ParseNumber(text);
+    // Only what the field lets through its key filter: digits and ".". A sign or an exponent could only
+    // come in by pasting or from a script, and a negative area or slope would size pipes silently wrong.
+    const std::string_view trimmed = textops::Trim(text);
+    const bool fieldCharacters =
+        std::all_of(trimmed.begin(), trimmed.end(), [](char ch) { return (ch >= '0' && ch <= '9') || ch == '.'; });
+    const std::optional<double> value = fieldCharacters ? ParseNumber(trimmed) : std::nullopt;
     bool valid = value.has_value() && selectedCity.has_value();
     if (valid && caption == ReturnPeriodCaption) {
-        // The formulas take lg P and ln P; those of 成都 and 广汉 also (lg P)^−0.017, which needs lg P > 0,
-        // or P = 1 exactly, where the city's formulas still give a value.
+        // The formulas take lg P and ln P; those of 成都 and 广汉 also (lg P)^−0.017, which has no real
+        // value below P = 1. P = 1 itself is let through: lg 1 = 0 is where the power's range begins.
         valid = *value > 0.0;
         if (valid && (*selectedCity == "成都" || *selectedCity == "广汉"))
             valid = *value >= 1.0;

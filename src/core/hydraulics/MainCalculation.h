@@ -74,7 +74,8 @@ struct InputReading
     std::string message; ///< InputErrorMessage(caption) when there is no value
 };
 
-/// Reads a field's text as a number with "." as the decimal point (blanks around are allowed).
+/// Reads a field's text as a number: digits with at most one "." as the decimal point, blanks around
+/// allowed; no sign, no exponent (the field's key filter lets nothing else through).
 /// Fails with no city selected (`selectedCity` none), whatever the field. For the caption
 /// ReturnPeriodCaption the value must have a common and a natural logarithm (P > 0), and for the
 /// cities "成都" and "广汉", whose formulas raise lg P to the power −0.017, also P ≥ 1.
