@@ -47,12 +47,13 @@ bool SizesPipes(CalculationMode mode)
     return IsRoofMode(mode) || mode == CalculationMode::OutdoorEstimate;
 }
 
-std::string G(double value)
+/// The general number format of the calculation text.
+std::string General(double value)
 {
     return FormatGeneral(value);
 }
 
-/// A pipe found by a search, as the record keeps it.
+/// Where the record keeps one pipe found by a search.
 struct StoredPipe
 {
     bool* found;
@@ -65,6 +66,8 @@ struct StoredPipe
     std::string* symbol;
 };
 
+/// Stores a search's result. The capacity in L/s and m³/h is derived only on success; after a failure
+/// they keep their old values and only the state flag tells.
 void StorePipe(const PipeSearchResult& result, const StoredPipe& pipe)
 {
     *pipe.found = result.success;
@@ -80,13 +83,14 @@ void StorePipe(const PipeSearchResult& result, const StoredPipe& pipe)
     }
 }
 
-/// Fills the record's fields of one pipe from a search.
+/// The record's fields of the outlet pipe (in the estimate: the pipe).
 StoredPipe OutletFields(TAllData& data)
 {
     return {&data.A_横管状态, &data.A_横管排水能力_ls, &data.A_横管排水能力_m3s, &data.A_横管排水能力_m3h,
             &data.A_横管管径, &data.A_横管计算管径,    &data.A_横管流速_ms,      &data.A_横管管径前缀};
 }
 
+/// The record's fields of the hanging pipe.
 StoredPipe HangingFields(TAllData& data)
 {
     return {&data.A_悬吊管状态, &data.A_悬吊管排水能力_ls, &data.A_悬吊管排水能力_m3s, &data.A_悬吊管排水能力_m3h,
@@ -98,9 +102,9 @@ const char* const OverflowAdvice = "  × 请增加管道数量或减少汇水面
 /// The line of a pipe found: diameter, capacity and velocity, the first two padded to 145 px.
 void AppendFoundPipe(const StoredPipe& pipe, const TextMeasure& measure, std::string& text)
 {
-    text += PadToWidth("  最小管径 = " + *pipe.symbol + G(*pipe.nominalDiameter), 145, " ", measure);
-    text += PadToWidth("排水能力 = " + G(RoundDecimals(2, *pipe.capacityLs)) + "(L/s)", 145, " ", measure);
-    text += "流速 = " + G(RoundDecimals(2, *pipe.velocity)) + "(m/s)";
+    text += PadToWidth("  最小管径 = " + *pipe.symbol + General(*pipe.nominalDiameter), 145, " ", measure);
+    text += PadToWidth("排水能力 = " + General(RoundDecimals(2, *pipe.capacityLs)) + "(L/s)", 145, " ", measure);
+    text += "流速 = " + General(RoundDecimals(2, *pipe.velocity)) + "(m/s)";
     text += CrLf;
     text += CrLf;
 }
@@ -121,34 +125,34 @@ void AppendPipeText(CalculationMode mode, const TextMeasure& measure, TAllData& 
 
     text += "其中：";
     text += CrLf;
-    text += pad("         重现期 P = " + G(data.A_重现期) + "年", 180) + "      降雨历时 t = " + G(data.A_降雨历时) +
-            "分钟" + CrLf;
-    text += pad("      汇水面积 F = " + G(data.A_汇水面积) + "m2 ", 180) + "综合径流系数ψ = " + G(data.A_综合径流系数) +
-            " " + CrLf;
-    text += pad((estimate ? "        管道坡度 = " : "     排出管坡度 = ") + G(data.A_横管坡度) + "‰", 180) +
-            "      管道数量 n = " + G(data.A_管道数量) + CrLf;
+    text += pad("         重现期 P = " + General(data.A_重现期) + "年", 180) +
+            "      降雨历时 t = " + General(data.A_降雨历时) + "分钟" + CrLf;
+    text += pad("      汇水面积 F = " + General(data.A_汇水面积) + "m2 ", 180) +
+            "综合径流系数ψ = " + General(data.A_综合径流系数) + " " + CrLf;
+    text += pad((estimate ? "        管道坡度 = " : "     排出管坡度 = ") + General(data.A_横管坡度) + "‰", 180) +
+            "      管道数量 n = " + General(data.A_管道数量) + CrLf;
     text += pad(std::string("     按内径计算 = ") + (data.A_按内径计算 ? "是" : "否"), 180) + CrLf;
     text += "        管道材质 = " + data.A_管道材质;
     if (IsRoofMode(mode)) {
         text += CrLf;
-        text += pad("流量校正系数 k = " + G(data.A_流量校正系数), 180);
+        text += pad("流量校正系数 k = " + General(data.A_流量校正系数), 180);
     }
     if (mode == CalculationMode::RoofMultipleBuckets)
-        text += "      悬吊管坡度 = " + G(data.A_悬吊管坡度) + "‰";
+        text += "      悬吊管坡度 = " + General(data.A_悬吊管坡度) + "‰";
     text += CrLf;
 
     const double q3 = RoundDecimals(3, data.A_暴雨强度_LSha);
     const double total2 = RoundDecimals(2, data.A_总雨水流量_ls);
     text += "[流量计算]";
     text += CrLf;
-    text +=
-        "        暴雨强度 q = " + G(q3) + "(L/S.ha) = " + G(RoundDecimals(0, data.A_暴雨强度_MmH)) + "(mm/H)" + CrLf;
+    text += "        暴雨强度 q = " + General(q3) + "(L/S.ha) = " + General(RoundDecimals(0, data.A_暴雨强度_MmH)) +
+            "(mm/H)" + CrLf;
     text += "      总雨水流量Q = K*ψ*q*F/10000";
     text += CrLf;
-    text += "      = " + G(data.A_流量校正系数) + "*" + G(data.A_综合径流系数) + "*" + G(q3) + "*" +
-            G(data.A_汇水面积) + "/10000" + " = " + G(total2) + "(L/s)" + CrLf;
-    text += "      单根雨水管流量 = Q/n = " + G(total2) + "/" + G(data.A_管道数量) + " = " +
-            G(RoundDecimals(2, data.A_雨水流量_ls)) + "(L/s)" + CrLf + CrLf;
+    text += "      = " + General(data.A_流量校正系数) + "*" + General(data.A_综合径流系数) + "*" + General(q3) + "*" +
+            General(data.A_汇水面积) + "/10000" + " = " + General(total2) + "(L/s)" + CrLf;
+    text += "      单根雨水管流量 = Q/n = " + General(total2) + "/" + General(data.A_管道数量) + " = " +
+            General(RoundDecimals(2, data.A_雨水流量_ls)) + "(L/s)" + CrLf + CrLf;
 
     if (mode == CalculationMode::RoofMultipleBuckets) {
         text += "[悬吊管计算(充满度0.8)]";
@@ -164,7 +168,7 @@ void AppendPipeText(CalculationMode mode, const TextMeasure& measure, TAllData& 
         text += CrLf;
         if (!textops::IsBlankText(data.A_立管管径)) {
             text += pad("  最小管径 = " + data.A_立管管径, 145) +
-                    "排水能力 = " + G(RoundDecimals(2, data.A_立管排水能力_ls)) + "(L/s)" + CrLf + CrLf;
+                    "排水能力 = " + General(RoundDecimals(2, data.A_立管排水能力_ls)) + "(L/s)" + CrLf + CrLf;
         } else {
             AppendOverflow("  × 雨水流量超出立管最大管径排水能力！！", text);
         }
