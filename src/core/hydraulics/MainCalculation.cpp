@@ -2,9 +2,9 @@
 #include "hydraulics/MainCalculation.h"
 
 #include "formula/Intensity.h"
-#include "formula/TextOps.h"
 #include "hydraulics/PipeSearch.h"
 #include "text/NumberFormat.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 
@@ -166,7 +166,7 @@ void AppendPipeText(CalculationMode mode, const TextMeasure& measure, TAllData& 
     if (IsRoofMode(mode)) {
         text += "[立管计算]";
         text += CrLf;
-        if (!textops::IsBlankText(data.A_立管管径)) {
+        if (!Trim(data.A_立管管径).empty()) {
             text += pad("  最小管径 = " + data.A_立管管径, 145) +
                     "排水能力 = " + General(RoundDecimals(2, data.A_立管排水能力_ls)) + "(L/s)" + CrLf + CrLf;
         } else {
@@ -231,7 +231,7 @@ InputReading ReadInputValue(std::string_view text, std::string_view caption,
     InputReading reading;
     // Only what the field lets through its key filter: digits and ".". A sign or an exponent could only
     // come in by pasting or from a script, and a negative area or slope would size pipes silently wrong.
-    const std::string_view trimmed = textops::Trim(text);
+    const std::string_view trimmed = Trim(text);
     const bool fieldCharacters =
         std::all_of(trimmed.begin(), trimmed.end(), [](char ch) { return (ch >= '0' && ch <= '9') || ch == '.'; });
     const std::optional<double> value = fieldCharacters ? ParseNumber(trimmed) : std::nullopt;
