@@ -3,7 +3,7 @@
 
 #include "Error.h"
 #include "formula/Intensity.h"
-#include "formula/TextOps.h"
+#include "text/Utf8.h"
 #include "text/NumberFormat.h"
 
 #include <climits>
@@ -13,14 +13,13 @@ namespace ombrix {
 
 namespace {
 
-using textops::Trim;
 
 /// Splits a "|"-separated list: blanks belong to the fields; a field that begins with a double quote
 /// runs to its closing quote, two double quotes standing for one. A blank text has no fields.
 std::vector<std::string> SplitFields(std::string_view text)
 {
     std::vector<std::string> fields;
-    if (textops::IsBlankText(text))
+    if (Trim(text).empty())
         return fields;
     std::size_t i = 0;
     while (true) {
@@ -188,7 +187,7 @@ std::string InterpolatedEntryText(double P)
 double ConditionNumber(std::string_view condition)
 {
     const std::string_view trimmed = Trim(condition);
-    const std::string_view numberText = Trim(textops::DropCodePoints(trimmed, 2));
+    const std::string_view numberText = Trim(DropChars(trimmed, 2));
     const std::optional<double> value = ParseNumber(numberText);
     if (!value)
         throw Error("适用条件“" + std::string(trimmed) + "”有误：“" + std::string(numberText) + "”不是数值");
@@ -200,7 +199,7 @@ bool ConditionsHold(std::string_view conditionList, double P, double t)
     const std::vector<std::string> conditions = SplitFields(conditionList);
     std::size_t holding = 0;
     for (const std::string& field : conditions) {
-        const std::string condition = textops::UpperAscii(Trim(field));
+        const std::string condition = UpperAscii(Trim(field));
         const double limit = ConditionNumber(condition);
         holding += CountHolding(condition, ReturnPeriodOperators, P, limit);
         holding += CountHolding(condition, DurationOperators, t, limit);

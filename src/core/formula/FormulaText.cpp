@@ -1,7 +1,7 @@
 // The texts of a storm-intensity formula: the typeset parts, the display line and the computable text.
 #include "formula/FormulaText.h"
 
-#include "formula/TextOps.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 
@@ -13,13 +13,13 @@ using namespace FormulaTypeBits;
 
 bool IsFreeForm(const TFormulaObject& formula)
 {
-    return textops::Trim(formula.a1) == "@";
+    return Trim(formula.a1) == "@";
 }
 
 /// A log coefficient of "0" means the formula has no lgP term at all.
 bool IsZeroCoefficient(const std::string& text)
 {
-    return textops::Trim(text) == "0";
+    return Trim(text) == "0";
 }
 
 std::string SymbolText(std::int32_t type)
@@ -130,10 +130,10 @@ std::string RewriteComputableText(const std::string& text)
             explicitProducts += '*';
         explicitProducts += text[i];
     }
-    std::string result = textops::ReplaceAll(explicitProducts, "p", "*p", true);
-    result = textops::ReplaceAll(result, "lg*P", "(10gP)", true);
-    result = textops::ReplaceAll(result, "lg(*P", "10g(P", true);
-    result = textops::ReplaceAll(result, "ln*P", "(egP)", true);
+    std::string result = ReplaceAllIgnoreCase(explicitProducts, "p", "*p");
+    result = ReplaceAllIgnoreCase(result, "lg*P", "(10gP)");
+    result = ReplaceAllIgnoreCase(result, "lg(*P", "10g(P");
+    result = ReplaceAllIgnoreCase(result, "ln*P", "(egP)");
     return result;
 }
 

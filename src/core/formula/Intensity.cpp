@@ -2,7 +2,7 @@
 #include "formula/Intensity.h"
 
 #include "Error.h"
-#include "formula/TextOps.h"
+#include "text/Utf8.h"
 #include "formula/UnitFormula.h"
 #include "text/NumberFormat.h"
 
@@ -92,19 +92,19 @@ void AppendFormulaBlock(const TFormulaObject& formula, std::string& calcProcessT
     calcProcessText += "暴雨强度公式：";
     calcProcessText += CrLf;
     calcProcessText += "      " + formula.A_显示公式 + CrLf;
-    if (!textops::IsBlankText(formula.A_source))
+    if (!Trim(formula.A_source).empty())
         calcProcessText += "      公式出处：" + formula.A_source + CrLf;
-    if (!textops::IsBlankText(formula.A_Area))
+    if (!Trim(formula.A_Area).empty())
         calcProcessText += "      适用地区：" + formula.A_Area + CrLf;
     // The title is what reads as the applicable condition; A_condition is the machine-readable list.
-    if (!textops::IsBlankText(formula.A_condition))
+    if (!Trim(formula.A_condition).empty())
         calcProcessText += "      适用条件：" + formula.A_title + CrLf;
 }
 
 void CalcIntensity(TFormulaObject& formula, TAllData& data, std::string& calcProcessText, bool detailedMode)
 {
-    std::string text = textops::ReplaceAll(formula.A_计算公式, "T", FormatGeneral(data.A_降雨历时), true);
-    text = textops::ReplaceAll(text, "P", FormatGeneral(data.A_重现期), true);
+    std::string text = ReplaceAllIgnoreCase(formula.A_计算公式, "T", FormatGeneral(data.A_降雨历时));
+    text = ReplaceAllIgnoreCase(text, "P", FormatGeneral(data.A_重现期));
     formula.A_计算公式 = text;
 
     const double value = TFormula().Calc(text);
@@ -117,12 +117,12 @@ void CalcIntensity(TFormulaObject& formula, TAllData& data, std::string& calcPro
 
 std::string EvalIntervalExpression(const std::string& parameterText, double P, double t, std::string& calcProcessText)
 {
-    std::string text = textops::UpperAscii(parameterText);
-    text = textops::ReplaceAll(text, "LN", "*eg", false);
-    text = textops::ReplaceAll(text, "LG", "*10g", false);
+    std::string text = UpperAscii(parameterText);
+    text = ReplaceAll(text, "LN", "*eg");
+    text = ReplaceAll(text, "LG", "*10g");
     // P before T here; the formula text itself takes T first. Number texts hold neither letter.
-    text = textops::ReplaceAll(text, "P", FormatGeneral(P), false);
-    text = textops::ReplaceAll(text, "T", FormatGeneral(t), false);
+    text = ReplaceAll(text, "P", FormatGeneral(P));
+    text = ReplaceAll(text, "T", FormatGeneral(t));
     const std::string value = FormatParameter(TFormula().Calc(text));
     calcProcessText += value + CrLf;
     return value;
@@ -133,12 +133,12 @@ TFormulaObject& CalcIntervalVariables(TFormulaObject& current, TFormulaObject& w
 {
     // A formula given whole ("@") holds its numerator and denominator in c and a1c: they contain P and t
     // by nature and are computed as the formula itself, never as parameters ("@" is no number).
-    if (textops::Trim(current.a1) == "@")
+    if (Trim(current.a1) == "@")
         return current;
     const std::string* const parameters[] = {&current.a1, &current.c, &current.a1c, &current.b, &current.n};
     bool dependsOnPOrT = false;
     for (const std::string* parameter : parameters)
-        if (textops::ContainsLetterIgnoreCase(*parameter, 'P') || textops::ContainsLetterIgnoreCase(*parameter, 'T'))
+        if (Contains(UpperAscii(*parameter), "P") || Contains(UpperAscii(*parameter), "T"))
             dependsOnPOrT = true;
     if (!dependsOnPOrT)
         return current;
@@ -169,9 +169,9 @@ TFormulaObject& CalcIntervalVariables(TFormulaObject& current, TFormulaObject& w
     };
     for (const Parameter& parameter : labelled) {
         std::string& text = *parameter.text;
-        if (textops::IsBlankText(text))
+        if (Trim(text).empty())
             continue;
-        if (parameter.text == &work.c && textops::Trim(text) == "0")
+        if (parameter.text == &work.c && Trim(text) == "0")
             continue; // no log term: nothing to evaluate
         calcProcessText += parameter.label + text + " = ";
         text = EvalIntervalExpression(text, P, t, calcProcessText);
