@@ -3,6 +3,7 @@
 
 #include "DropDownComboBox.h"
 #include "catalogue/StormCatalogue.h"
+#include "storage/AtomicFile.h"
 #include "storage/Paths.h"
 #include "storage/Resources.h"
 #include "storage/TempDatabase.h"
@@ -118,7 +119,13 @@ void TFormStormCalc::FormCreate()
     // Every run writes the shipped database to a fresh temporary file. Without it the window stays
     // without catalogue (pickers disabled) until the user closes it.
     try {
-        dbFile_ = std::make_unique<ombrix::TempDatabaseFile>(ombrix::FindResource("STORM"));
+        if (environment_.catalogueFile.isEmpty()) {
+            dbFile_ = std::make_unique<ombrix::TempDatabaseFile>(ombrix::FindResource("STORM"));
+        } else {
+            const std::string bytes = ombrix::ReadFileBytes(environment_.catalogueFile.toStdString());
+            dbFile_ = std::make_unique<ombrix::TempDatabaseFile>(
+                std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+        }
     } catch (const std::exception& e) {
         messages_.ShowMessage(this, QStringLiteral("错误"), QString::fromStdString(e.what()),
                               MessageService::Icon::Error);
