@@ -175,6 +175,22 @@ private slots:
         QCOMPARE(window->cbb_Province->currentText(), QStringLiteral("上海"));
     }
 
+    void unwritableSettingsDoNotStopTheShutdown()
+    {
+        // A folder where the settings file should be: it can be neither read nor replaced.
+        TestFolders folders;
+        QVERIFY(QDir(folders.profile.path()).mkdir(QStringLiteral("options.ini")));
+        RecordingMessageService messages;
+        auto window = StartWindow(folders.TestCatalogueEnvironment(), messages);
+        QVERIFY(window->StartupFinished());
+        QCOMPARE(messages.messages.size(), std::size_t{1}); // the settings could not be read
+        QCOMPARE(messages.messages[0].title, QStringLiteral("错误"));
+        const QString dbFile = window->DbFile();
+        window.reset(); // saving fails; the database file is still removed
+        QVERIFY(!QFile::exists(dbFile));
+        QVERIFY(QFileInfo(folders.profile.filePath(QStringLiteral("options.ini"))).isDir());
+    }
+
     void unknownSavedProvinceFallsBackToTheFirst()
     {
         TestFolders folders;
