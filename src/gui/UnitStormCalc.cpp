@@ -21,6 +21,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QAbstractItemView>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -219,6 +220,8 @@ void TFormStormCalc::BuildGroupBox1()
     }
     cbb_Province->setFixedWidth(105);
     cbb_City->setMinimumWidth(120);
+    cbb_City->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbb_City->setMinimumContentsLength(8);
     pickers->addWidget(Label2);
     pickers->addWidget(cbb_Province);
     pickers->addSpacing(6);
@@ -231,6 +234,7 @@ void TFormStormCalc::BuildGroupBox1()
     ComboBoxFormulaInCity = Named(new QComboBox(GroupBox1), "ComboBoxFormulaInCity");
     ComboBoxFormulaInCity->addItem(QStringLiteral("公式一"));
     ComboBoxFormulaInCity->setFixedWidth(168);
+    ComboBoxFormulaInCity->view()->setMinimumWidth(320); // long titles readable when dropped down
     ComboBoxFormulaInCity->setFixedHeight(RowHeight);
     chk_ShowMainFOnly =
         Named(new QCheckBox(QStringLiteral("总公式优先，取消自动选择"), GroupBox1), "chk_ShowMainFOnly");
@@ -264,7 +268,9 @@ void TFormStormCalc::BuildGroupBox1()
     LabelFormulaBottom1->setAlignment(Qt::AlignRight | Qt::AlignTop);
     LabelFormulaBottom2 = Named(new QLabel(QStringLiteral("0.711"), PanelBottom), "LabelFormulaBottom2");
     LabelFormulaBottom2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    bottom->addWidget(LabelFormulaBottom1, 1);
+    // The denominator takes its width first (up to its maximum), the exponent the rest.
+    LabelFormulaBottom1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bottom->addWidget(LabelFormulaBottom1, 1000);
     bottom->addWidget(LabelFormulaBottom2, 1);
     mid->addWidget(LabelFormulaTop, 1);
     mid->addWidget(Bevel1);
@@ -341,6 +347,9 @@ void TFormStormCalc::BuildGroupBox2()
     btn_Pipe = NameButton(GroupBox2, "btn_Pipe", 8, QStringLiteral("管道材质："));
     cbb_Pipe = Named(new QComboBox(GroupBox2), "cbb_Pipe");
     cbb_Pipe->setFixedHeight(RowHeight);
+    // Long material names must not widen the window: the list shows them in full when dropped down.
+    cbb_Pipe->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbb_Pipe->setMinimumContentsLength(10);
     chk_CalcByInner = Named(new QCheckBox(QStringLiteral("按内径计算"), GroupBox2), "chk_CalcByInner");
     btn_FlowK = NameButton(GroupBox2, "btn_FlowK", 3, QStringLiteral("流量校正系数k："));
     EditFlowK = ValueEdit(GroupBox2, "EditFlowK", QStringLiteral("1"), QStringLiteral("流量矫正系数k"));
@@ -395,6 +404,9 @@ void TFormStormCalc::BuildCalcDetailPanel()
         button->setProperty("Tag", spec.tag);
         button->setFlat(true);
         button->setEnabled(false); // the segment table's actions are not available yet
+        // Six buttons share the row's width equally, whatever their captions need.
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        button->setMinimumWidth(0);
         *spec.field = button;
         top->addWidget(button, 1);
     }
@@ -417,8 +429,11 @@ void TFormStormCalc::BuildCalcDetailPanel()
     auto* totals = new QHBoxLayout;
     edt_TotalLength = Named(new QLineEdit(Panel_CalcDetail), "edt_TotalPipeLength");
     edt_TotalArea = Named(new QLineEdit(Panel_CalcDetail), "edt_TotalAreaNum");
-    for (QLineEdit* edit : {edt_TotalLength, edt_TotalArea})
+    for (QLineEdit* edit : {edt_TotalLength, edt_TotalArea}) {
         edit->setReadOnly(true);
+        edit->setMinimumWidth(40);
+        edit->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
     totals->addWidget(new QLabel(QStringLiteral("管段总长度："), Panel_CalcDetail));
     totals->addWidget(edt_TotalLength, 1);
     totals->addWidget(new QLabel(QStringLiteral("m"), Panel_CalcDetail));

@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QCheckBox>
 #include <QMenu>
@@ -109,13 +110,17 @@ void TFormStormCalc::ShowFormulaTexts(const ombrix::FormulaTexts& texts)
 
 void TFormStormCalc::PanelFormulaResize()
 {
-    // Denominator and exponent together, centred under the numerator's width.
+    // Denominator and exponent together, centred under the numerator's width: the denominator's label
+    // reaches up to that width and the exponent follows it. The label may shrink back to its text when
+    // the panel narrows, so the width never holds the window open.
     const QFontMetrics denominator(LabelFormulaBottom1->font());
     const QFontMetrics exponent(LabelFormulaBottom2->font());
-    const int width = ombrix::DenominatorLabelWidth(PanelMid->width(),
-                                                    denominator.horizontalAdvance(LabelFormulaBottom1->text()),
+    const int textWidth = denominator.horizontalAdvance(LabelFormulaBottom1->text());
+    const int width = ombrix::DenominatorLabelWidth(PanelMid->width(), textWidth,
                                                     exponent.horizontalAdvance(LabelFormulaBottom2->text()));
-    LabelFormulaBottom1->setFixedWidth(std::max(0, width));
+    LabelFormulaBottom1->setMinimumWidth(std::min(std::max(0, width), textWidth));
+    LabelFormulaBottom1->setMaximumWidth(std::max(0, width));
+    PanelBottom->layout()->activate(); // place the exponent now, not at the next layout pass
 }
 
 void TFormStormCalc::BMP1Click(int tag)
