@@ -172,6 +172,37 @@ private slots:
         QVERIFY(window->Memo_Result->toPlainText().contains(QStringLiteral("1558(1+0.955lgP)")));
     }
 
+    void mainFormulaOptionOnACityWithoutGeneralFormulaIsSwitchedOff()
+    {
+        TestFolders folders;
+        RecordingMessageService messages;
+        auto window = StartWindow(folders.TestCatalogueEnvironment(), messages);
+        auto* province = window->findChild<QComboBox*>(QStringLiteral("cbb_Province"));
+        province->setCurrentIndex(province->findText(QStringLiteral("重庆")));
+        window->cbb_ProvinceChange(true);
+        // A city whose formulas come per return period: the list replaces the return-period edit.
+        auto* years = window->findChild<QComboBox*>(QStringLiteral("ComboBoxRepeatYear"));
+        QVERIFY(years->isVisible());
+        QCOMPARE(Items(years), (QStringList{QStringLiteral("2"), QStringLiteral("5")}));
+        QCOMPARE(window->EditRepeatYear->text(), QStringLiteral("2"));
+
+        auto* option = window->findChild<QCheckBox*>(QStringLiteral("chk_ShowMainFOnly"));
+        QTest::mouseClick(option, Qt::LeftButton);
+        QVERIFY(!option->isChecked());
+        QCOMPARE(messages.messages.size(), std::size_t{1});
+        QCOMPARE(messages.messages[0].title, QStringLiteral("注意"));
+        QCOMPARE(messages.messages[0].text, QStringLiteral("重庆-测试区 不包含总公式!\n总公式优先选项已取消！"));
+        // The full automatic list is back.
+        auto* list = window->findChild<QComboBox*>(QStringLiteral("ComboBoxFormulaInCity"));
+        QCOMPARE(list->itemText(list->count() - 1), QStringLiteral("临时"));
+
+        // Choosing P = 5 from the list computes with the P = 5 formula.
+        years->setCurrentIndex(1);
+        window->ComboBoxRepeatYearChange();
+        QCOMPARE(window->EditRepeatYear->text(), QStringLiteral("5"));
+        QVERIFY(window->Memo_Result->toPlainText().contains(QStringLiteral("2100(1+0.8lgP)")));
+    }
+
     void clearingTheReturnPeriodShowsTheBalloon()
     {
         TestFolders folders;
