@@ -18,4 +18,11 @@ char GetInitialLetter(unsigned char lead, unsigned char trail);
 /// dropped. The result is GBK bytes again (ASCII in practice).
 std::string GetInitialsOfGbk(std::string_view gbk);
 
+/// The initials a name is indexed and searched under (UTF-8 in, UTF-8 out). The name exactly "重庆"
+/// gives "CQ" (its first character reads chong there, the code order would give Z). Any other text
+/// goes through GetInitialsOfGbk on its GBK encoding. A character GBK cannot hold (and a byte that is
+/// no valid UTF-8) has no initial and is left out; so is a byte of the result that is no GBK text on
+/// its own. No input makes it throw: it runs on every key the user types.
+std::string GetInitials(const std::string& utf8);
+
 } // namespace ombrix

@@ -1,0 +1,101 @@
+// The catalogue queries: formulas, automatic-choice settings, tabulated intensities and pipe tables.
+#pragma once
+
+#include "catalogue/FormulaObject.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ombrix {
+
+class Database;
+
+/// One city of a province with one of its formula numbers (the city query yields one pair per formula).
+struct CityIdPair
+{
+    std::string city;
+    std::string id;
+};
+
+/// The automatic-choice settings of a city (table autocity).
+struct AutomaticChoiceRow
+{
+    std::int64_t calcType = 0; ///< 1 interpolation by P, 2 conditions, 3 table then conditions, 4 P from a list
+    std::int64_t autocityId = 0;
+};
+
+/// A tabulated intensity (table substorm).
+struct TableIntensityRow
+{
+    std::int32_t type = 0; ///< unit bits (mask 0x30): 0x10 L/s·ha, 0x20 mm/min, 0x30 mm/h
+    double storm = 0;
+};
+
+/// A pipe material as the pipe table holds it.
+struct PipeTableRow
+{
+    std::string PipeName;
+    std::string PipeType;     ///< category: 塑料管, 钢管 or 铸铁管
+    std::string Diamter;      ///< nominal diameters separated by "|", smallest first
+    std::string InnerDiamter; ///< inner diameters in mm, one per nominal diameter
+    std::string Prefix;       ///< symbol written before a diameter, e.g. "dn"
+    double CrudeRadio = 0;    ///< roughness n of Manning's formula
+};
+
+/// A riser of a material category and its capacity (table Table_G).
+struct RiserRow
+{
+    std::string pre;
+    std::string diameter;
+    double flow = 0; ///< L/s
+};
+
+/// The read-only queries on the formula database. Every value reaches SQLite as a bound parameter.
+/// A row is visible when its `hide` column is NULL or empty; hidden rows count in FormulaCount only.
+/// Provinces are compared after trimming blanks (spaces, tabs, line breaks), cities exactly. Errors (a missing table or column, a value of the wrong
+/// type) are ombrix::Error with SQLite's message.
+class FormulaDatabase
+{
+public:
+    explicit FormulaDatabase(Database& db) : db_(db) {}
+
+    /// The `value` column of table options in stored order: the catalogue version, then its date.
+    std::vector<std::string> Versions();
+    /// The number of all formula rows, hidden ones included.
+    std::int64_t FormulaCount();
+    /// The distinct trimmed provinces of the visible formulas, in no particular order.
+    std::vector<std::string> Provinces();
+    /// The distinct pairs of city and formula number of the visible formulas of `province`.
+    std::vector<CityIdPair> CityIdPairs(const std::string& province);
+    /// The visible formulas of `city` in `province`, ascending `prior` (ties in stored order).
+    /// The display and computable texts are left empty.
+    std::vector<TFormulaObject> Formulas(const std::string& city, const std::string& province);
+    /// The first automatic-choice row of `city` in `province`, if the city has one.
+    std::optional<AutomaticChoiceRow> AutomaticChoice(const std::string& city, const std::string& province);
+    /// The first tabulated intensity for the city key, whole years and whole minutes.
+    std::optional<TableIntensityRow> TableIntensity(std::int64_t autocityId, std::int64_t years, std::int64_t minutes);
+
+    /// The material names of the pipe table in stored order.
+    std::vector<std::string> PipeNames();
+    /// The pipe table row of the material named exactly `name`.
+    std::optional<PipeTableRow> PipeRow(const std::string& name);
+    /// The riser of `category` with the smallest capacity of at least `flowRounded` L/s. The caller
+    /// rounds the flow to two decimals first (RoundDecimals(2, q)), so 3.456 L/s finds only risers
+    /// of at least 3.46 L/s.
+    std::optional<RiserRow> RiserFor(const std::string& category, double flowRounded);
+
+private:
+    Database& db_;
+};
+
+/// Whether the version rows of the options table belong to this program: the first row equals
+/// ProgramVersion ("2.10") exactly. No rows never match.
+bool CatalogueVersionMatches(const std::vector<std::string>& versions);
+
+/// The catalogue date shown by the about box (DbUpdateDate): the second row, or the last row when there
+/// is only one (then the version text itself); empty without rows.
+std::string CatalogueUpdateDate(const std::vector<std::string>& versions);
+
+} // namespace ombrix

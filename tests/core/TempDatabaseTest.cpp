@@ -1,0 +1,132 @@
+// The run's temporary copy of the shipped database: a fresh file, deleted by its owner.
+#include "CatalogueTestSupport.h"
+
+#include "Error.h"
+#include "storage/Database.h"
+#include "storage/Resources.h"
+#include "storage/TempDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace ombrix;
+using ombrix::test::TempFolder;
+
+namespace {
+
+/// Points the system temporary folder at `folder` for the test's lifetime.
+class TemporaryFolderOverride
+{
+public:
+    explicit TemporaryFolderOverride(const std::filesystem::path& folder)
+    {
+        if (const char* old = std::getenv("TMPDIR"))
+            old_ = old;
+        ::setenv("TMPDIR", folder.string().c_str(), 1);
+    }
+    ~TemporaryFolderOverride()
+    {
+        if (old_)
+            ::setenv("TMPDIR", old_->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+const std::vector<unsigned char> Bytes = {'S', 'T', 'O', 'R', 'M', 0, 0xFF, '\n'};
+
+} // namespace
+
+#ifndef _WIN32
+TEST(TempDatabase, WritesAFreshTmpFileInTheTemporaryFolder)
+{
+    TempFolder folder;
+    TemporaryFolderOverride redirect(folder.Path());
+    const std::string first = WriteTempDatabaseFile(Bytes);
+    const std::string second = WriteTempDatabaseFile(Bytes);
+    EXPECT_NE(first, second);
+    for (const auto& path : {first, second}) {
+        const std::filesystem::path file(path);
+        EXPECT_EQ(file.parent_path(), folder.Path());
+        EXPECT_TRUE(file.filename().string().starts_with("tmp")) << path;
+        EXPECT_EQ(ombrix::test::ReadFile(file), std::string(Bytes.begin(), Bytes.end()));
+    }
+}
+
+TEST(TempDatabase, OwnerDeletesTheFileOnceAndMovesOwnership)
+{
+    TempFolder folder;
+    TemporaryFolderOverride redirect(folder.Path());
+    std::string path;
+    {
+        TempDatabaseFile owner(Bytes);
+        path = owner.Path();
+        EXPECT_TRUE(std::filesystem::exists(path));
+        TempDatabaseFile moved(std::move(owner));
+        EXPECT_EQ(moved.Path(), path);
+        EXPECT_TRUE(owner.Path().empty());
+        // Someone else's file of the same folder is never touched.
+        ombrix::test::WriteFile(folder / "tmpKEEP.tmp", "not ours");
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(std::filesystem::exists(folder / "tmpKEEP.tmp"));
+
+    TempDatabaseFile early(Bytes);
+    const std::string earlyPath = early.Path();
+    early.Remove();
+    early.Remove();
+    EXPECT_FALSE(std::filesystem::exists(earlyPath));
+    EXPECT_TRUE(early.Path().empty());
+}
+
+TEST(TempDatabase, FailsClearlyWhenNoFileCanBeCreated)
+{
+    TempFolder folder;
+    TemporaryFolderOverride redirect(folder / "missing");
+    try {
+        WriteTempDatabaseFile(Bytes);
+        FAIL() << "wrote into a folder that does not exist";
+    } catch (const Error& e) {
+        EXPECT_TRUE(std::string(e.what()).starts_with("无法确定临时文件夹")) << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+}
+
+TEST(TempDatabase, TheCopyOfTheDatabaseOpensWithTheKey)
+{
+    TempFolder folder;
+    TemporaryFolderOverride redirect(folder.Path());
+    const std::string catalogue = ombrix::test::ReadFile(OMBRIX_TEST_CATALOGUE);
+    const std::vector<unsigned char> bytes(catalogue.begin(), catalogue.end());
+    TempDatabaseFile file(bytes);
+    Database db = Database::Open(file.Path(), CatalogueKeyHex());
+    auto query = db.Prepare("SELECT value FROM options ORDER BY rowid");
+    ASSERT_TRUE(query.Step());
+    EXPECT_EQ(query.Text(0), "2.10");
+}
+#endif
+
+TEST(TempDatabase, RefusesAnEmptyResource)
+{
+    // An empty file would open as a new, empty database; the program says its files are damaged.
+    try {
+        TempDatabaseFile file(std::span<const unsigned char>{});
+        FAIL() << "an empty resource was written";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "程序文件损坏，请重新下载新程序文件！");
+    }
+}
+
+TEST(TempDatabase, TheProgramCarriesTheCatalogueResource)
+{
+    // Only that it is there: its contents are checked when it is built.
+    EXPECT_FALSE(FindResource("STORM").empty());
+}
