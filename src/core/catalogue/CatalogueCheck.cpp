@@ -1,6 +1,10 @@
 // The catalogue check: formulas evaluated as the program uses them, automatic choices, pipe tables.
 #include "catalogue/CatalogueCheck.h"
 
+#include "catalogue/CityFormulaSet.h"
+#include "catalogue/FormulaDatabase.h"
+#include "catalogue/NameIndex.h"
+#include "storage/Database.h"
 #include "text/NumberFormat.h"
 
 #include <algorithm>
@@ -542,6 +546,56 @@ void CheckPipes(const CatalogueSnapshot& snapshot, std::vector<CatalogueFinding>
 }
 
 } // namespace
+
+CatalogueSnapshot LoadCatalogueSnapshot(Database& db, std::span<const std::string> customLines)
+{
+    FormulaDatabase catalogue(db);
+    CatalogueSnapshot snapshot;
+    const std::vector<std::string> databaseProvinces = catalogue.Provinces();
+    for (const std::string& province : BuildProvinceIndex(databaseProvinces, customLines).Names()) {
+        std::vector<CityQueryRow> cityRows;
+        for (const CityIdPair& pair : catalogue.CityIdPairs(province))
+            cityRows.push_back({pair.city, pair.id});
+        for (const std::string& cityName : BuildCityIndex(province, cityRows, customLines).Names()) {
+            CatalogueCity city;
+            city.province = province;
+            city.city = cityName;
+            if (const auto row = catalogue.AutomaticChoice(cityName, province))
+                city.autoChoice = AutoChoiceRow{static_cast<int>(row->calcType), static_cast<int>(row->autocityId)};
+            CityFormulaSetInput input;
+            input.province = province;
+            input.city = cityName;
+            input.databaseFormulas = catalogue.Formulas(cityName, province);
+            input.customLines = customLines;
+            input.automaticChoice = city.autoChoice;
+            CityFormulaSet set = BuildCityFormulaSet(input);
+            city.formulas = std::move(set.CityFormulas);
+            if (set.calcType == 2 || set.calcType == 3) {
+                input.mainFormulaOnly = true;
+                const CityFormulaSet narrowed = BuildCityFormulaSet(input);
+                if (!narrowed.narrowedToEmpty && !narrowed.mainFormulaOnlySwitchedOff)
+                    for (const FormulaListItem& item : narrowed.items)
+                        if (!item.IsAutomaticEntry())
+                            city.mainFormulasOnly.push_back(narrowed.CityFormulas[item.formulaIndex]);
+            }
+            snapshot.cities.push_back(std::move(city));
+        }
+    }
+    for (const std::string& name : catalogue.PipeNames())
+        if (const auto row = catalogue.PipeRow(name))
+            snapshot.pipes.push_back(
+                {row->PipeName, row->PipeType, row->Diamter, row->InnerDiamter, row->Prefix, row->CrudeRadio});
+    auto risers = db.Prepare("SELECT pipename, diameter, pre, flow FROM Table_G");
+    while (risers.Step())
+        snapshot.risers.push_back({risers.Text(0), risers.Text(1), risers.Text(2), risers.Double(3)});
+    snapshot.lookup = [&db](int autocityid, int years, int minutes) -> std::optional<TableIntensity> {
+        FormulaDatabase tables(db);
+        if (const auto row = tables.TableIntensity(autocityid, years, minutes))
+            return TableIntensity{row->type, row->storm};
+        return std::nullopt;
+    };
+    return snapshot;
+}
 
 CatalogueCheckReport CheckCatalogue(const CatalogueSnapshot& snapshot)
 {

@@ -6,10 +6,13 @@
 #include "catalogue/FormulaObject.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace ombrix {
+
+class Database;
 
 /// One city as the program presents it: its formula set in list order (hidden and deleted formulas
 /// already removed, custom formulas merged in) and its automatic-choice row.
@@ -75,6 +78,14 @@ struct CatalogueCheckReport
     int cities = 0;
     int provinces = 0;
 };
+
+/// Reads what the program presents from the formula database `db` and the custom formula file's
+/// `customLines` (empty for the shipped catalogue alone): the provinces and cities of the pickers, each
+/// city's formula set as the window loads it (custom formulas merged, hidden ones removed), its
+/// automatic-choice row, the list "总公式优先" leaves for calculation types 2 and 3, the pipe table and
+/// the riser table. The snapshot's table lookup queries `db`, which must outlive it. Throws
+/// ombrix::Error when the database or a custom line cannot be read.
+CatalogueSnapshot LoadCatalogueSnapshot(Database& db, std::span<const std::string> customLines);
 
 /// Return periods every formula is tried at, within its own conditions (years).
 inline constexpr double CheckReturnPeriods[] = {1, 2, 3, 5, 10, 20, 30, 50, 100};
