@@ -12,6 +12,9 @@ namespace {
 
 const Command Commands[] = {
     {"eval", "\"<表达式>\"", "计算一个算式的值（与公式计算所用的算式规则相同）", CmdEval},
+    {"check-catalogue", "[--shipped-only]",
+     "按程序的算法检查每个可见公式、每个城市的自动选择和管道表；有问题时退出码为1", CmdCheckCatalogue},
+    {"catalogue", "--stats [--shipped-only]", "公式库统计：按省份、城市、公式形式和出处年份计数", CmdCatalogue},
 };
 
 void PrintHelp(std::ostream& out)

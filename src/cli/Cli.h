@@ -39,5 +39,7 @@ int RunCli(const std::vector<std::string>& args, CliContext& context);
 
 // Subcommands, one file each.
 int CmdEval(const std::vector<std::string>& words, CliContext& context);
+int CmdCheckCatalogue(const std::vector<std::string>& words, CliContext& context);
+int CmdCatalogue(const std::vector<std::string>& words, CliContext& context);
 
 } // namespace ombrix::cli
