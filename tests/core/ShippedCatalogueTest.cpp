@@ -133,6 +133,37 @@ TEST_F(ShippedCatalogue, HiddenRowsCountButAreNeverListed)
                              [](const CatalogueCity& city) { return city.city == "北京" || city.city == "泉州"; }));
 }
 
+TEST_F(ShippedCatalogue, HiddenWholeFormulasStillComputeRight)
+{
+    // Hidden rows are kept so that they can be shown again once checked; their texts must be right too.
+    const auto hidden = [this](const char* id) {
+        auto row = db_.Prepare("SELECT id, type, a1, c, a1c, b, n, condition FROM storm WHERE id = ?");
+        row.BindText(1, id);
+        EXPECT_TRUE(row.Step()) << id;
+        TFormulaObject formula;
+        formula.id = row.Text(0);
+        formula.Formula_Type = static_cast<std::int32_t>(row.Int(1));
+        formula.a1 = row.Text(2);
+        formula.c = row.Text(3);
+        formula.a1c = row.Text(4);
+        formula.b = row.Text(5);
+        formula.n = row.Text(6);
+        formula.A_condition = row.Text(7);
+        return formula;
+    };
+    IntensityRequest request;
+    request.P = 2;
+    request.t = 10;
+    // 武汉 2013: q = 885[1+1.58·lg(P+0.66)]/(t+6.37)^0.604 = 885 × 1.671313 / 16.37^0.604
+    //   = 1479.112 / 5.411098 = 273.3478
+    request.formulas = {hidden("17002")};
+    EXPECT_NEAR(ComputeIntensity(request).qLsHa, 273.347845977679, 273.35 * 1e-9);
+    // 上海 old: q = 5544(P^0.3−0.42)/(t+10+7lgP)^(0.82+0.07lgP) = 4496.985 / (10+12.10721)^0.841072
+    //   = 4496.985 / 13.51606 = 332.7143
+    request.formulas = {hidden("9002")};
+    EXPECT_NEAR(ComputeIntensity(request).qLsHa, 332.714265578314, 332.71 * 1e-9);
+}
+
 TEST_F(ShippedCatalogue, PassesTheCatalogueCheck)
 {
     const CatalogueCheckReport report = CheckCatalogue(LoadCatalogueSnapshot(db_, {}));
