@@ -27,3 +27,14 @@ else()
         target_link_options(ombrix_options INTERFACE -fsanitize=address,undefined)
     endif()
 endif()
+
+# Fuzzing build (preset "fuzz"): every target is instrumented for coverage and runs under
+# AddressSanitizer and UBSan; only the targets in fuzz/ link the libFuzzer engine itself.
+if(OMBRIX_BUILD_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "The fuzz targets need clang: cmake --preset fuzz")
+    endif()
+    target_compile_options(ombrix_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                                                    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(ombrix_options INTERFACE -fsanitize=address,undefined)
+endif()

@@ -43,7 +43,6 @@ int main(int argc, char** argv)
     environment.appDir = WithSeparator(QApplication::applicationDirPath());
     environment.profileDir =
         WithSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) + "nubivo/Nimbeo/";
-    environment.tempDir = WithSeparator(QDir::tempPath());
 
     QtMessageService messages;
     TFormStormCalc window(environment, messages);

@@ -1,10 +1,19 @@
 // The main window: creation, lifecycle and the parameter layout of the four calculation modes.
 #include "UnitStormCalc.h"
 
+#include "DropDownComboBox.h"
+#include "catalogue/StormCatalogue.h"
+#include "storage/Paths.h"
+#include "storage/Resources.h"
+#include "storage/TempDatabase.h"
+
 #include "Version.h"
 #include "services/MessageService.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -75,11 +84,17 @@ TFormStormCalc::TFormStormCalc(const StormCalcEnvironment& environment, MessageS
     FormCreate();
 }
 
-TFormStormCalc::~TFormStormCalc() = default;
+TFormStormCalc::~TFormStormCalc()
+{
+    FormDestroy();
+}
 
 void TFormStormCalc::FormCreate()
 {
     IsLoading = true;
+    // The per-user folder, created with its parents; the settings live there.
+    QDir().mkpath(environment_.profileDir);
+    ombrix::InstallDeliveredPictures(environment_.appDir.toStdString());
     setWindowTitle(QStringLiteral("Ombrix (%1)").arg(QString::fromUtf8(ombrix::MakerWebAddress)));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -97,7 +112,60 @@ void TFormStormCalc::FormCreate()
     setCentralWidget(central);
     BuildMenus();
     BuildFormulaMenus();
+    ConnectHandlers();
     resize(459, 591 + menuBar()->sizeHint().height());
+
+    // Every run writes the shipped database to a fresh temporary file. Without it the window stays
+    // without catalogue (pickers disabled) until the user closes it.
+    try {
+        dbFile_ = std::make_unique<ombrix::TempDatabaseFile>(ombrix::FindResource("STORM"));
+    } catch (const std::exception& e) {
+        messages_.ShowMessage(this, QStringLiteral("错误"), QString::fromStdString(e.what()),
+                              MessageService::Icon::Error);
+        return;
+    }
+    startupScheduled_ = true; // StartupOnIdle runs after the first paint
+}
+
+QString TFormStormCalc::DbFile() const
+{
+    return dbFile_ ? QString::fromStdString(dbFile_->Path()) : QString();
+}
+
+void TFormStormCalc::paintEvent(QPaintEvent* event)
+{
+    QMainWindow::paintEvent(event);
+    if (startupScheduled_) {
+        startupScheduled_ = false;
+        QTimer::singleShot(0, this, &TFormStormCalc::StartupOnIdle);
+    }
+}
+
+void TFormStormCalc::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+}
+
+void TFormStormCalc::FormDestroy()
+{
+    catalogue_.reset(); // closes the database connection
+    // Settings are written only by a run that applied them: a run that never got its catalogue must
+    // not overwrite the user's settings with empty pickers.
+    if (startupFinished_ && !terminated_) {
+        try {
+            SaveOptions();
+        } catch (const std::exception&) {
+            // Only this run's settings are lost; the shutdown goes on.
+        }
+    }
+    dbFile_.reset(); // deletes DbFile
+}
+
+void TFormStormCalc::Terminate()
+{
+    terminated_ = true;
+    close();
+    QCoreApplication::exit(1);
 }
 
 void TFormStormCalc::BuildMenus()
@@ -120,15 +188,16 @@ void TFormStormCalc::BuildGroupBox1()
     // Row 0: the two pickers.
     auto* pickers = new QHBoxLayout;
     Label2 = Named(new QLabel(QStringLiteral("省/直辖市："), GroupBox1), "Label2");
-    cbb_Province = Named(new QComboBox(GroupBox1), "cbb_Province");
+    cbb_Province = Named(new DropDownComboBox(GroupBox1), "cbb_Province");
     Label3 = Named(new QLabel(QStringLiteral("市/地："), GroupBox1), "Label3");
-    cbb_City = Named(new QComboBox(GroupBox1), "cbb_City");
+    cbb_City = Named(new DropDownComboBox(GroupBox1), "cbb_City");
     for (QComboBox* picker : {cbb_Province, cbb_City}) {
         picker->setEditable(true);
         picker->setInsertPolicy(QComboBox::NoInsert);
         picker->setToolTip(QStringLiteral("输入首字母搜索"));
         picker->setAttribute(Qt::WA_InputMethodEnabled, false);
         picker->setEnabled(false); // until the catalogue is loaded
+        picker->setCompleter(nullptr); // the initial-letter search replaces completion
         picker->setFixedHeight(RowHeight);
     }
     cbb_Province->setFixedWidth(105);
@@ -184,6 +253,10 @@ void TFormStormCalc::BuildGroupBox1()
     mid->addWidget(Bevel1);
     mid->addWidget(PanelBottom, 1);
     LabelFormulaRight = Named(new QLabel(QStringLiteral("L/s.ha"), PanelFormula), "LabelFormulaRight");
+    PanelFormulaCaption = Named(new QLabel(PanelFormula), "PanelFormulaCaption");
+    PanelFormulaCaption->setAlignment(Qt::AlignCenter);
+    PanelFormulaCaption->hide();
+    formula->addWidget(PanelFormulaCaption, 1);
     formula->addWidget(LabelFormulaLeft);
     formula->addWidget(PanelMid, 1);
     formula->addWidget(LabelFormulaRight);
@@ -267,6 +340,7 @@ void TFormStormCalc::BuildGroupBox2()
     Memo_Result->setReadOnly(true);
     Memo_Result->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo_Result->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo_Result->setContentsMargins(6, 0, 6, 6);
     outer->addWidget(Memo_Result, 1);
     BuildCalcDetailPanel();
     outer->addWidget(Panel_CalcDetail, 1);
@@ -492,6 +566,7 @@ void TFormStormCalc::RadioButton1Click(QRadioButton* sender)
         break;
     }
     FormResize();
+    MyCalcFuncMain();
 }
 
 void TFormStormCalc::FormResize()

@@ -1,12 +1,28 @@
 // The main window: province and city pickers, the formula, the calculation inputs and the result.
 #pragma once
 
+#include "catalogue/CityFormulaSet.h"
+#include "catalogue/FormulaChoice.h"
 #include "catalogue/FormulaObject.h"
 #include "formula/FormulaText.h"
 #include "hydraulics/AllData.h"
 
 #include <QMainWindow>
 #include <QString>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ombrix {
+class IniFile;
+class StormCatalogue;
+class TempDatabaseFile;
+} // namespace ombrix
+
+class DropDownComboBox;
+class QCompleter;
+class QStringListModel;
 
 class MessageService;
 class QCheckBox;
@@ -25,11 +41,11 @@ class QToolButton;
 class QWidget;
 
 /// Where the program's files are. The executable passes the real folders; tests pass temporary ones.
+/// The per-run database file is written to the system's temporary folder (TMPDIR where it is set).
 struct StormCalcEnvironment
 {
     QString appDir;     ///< folder of the executable, ending with a separator
     QString profileDir; ///< per-user settings folder, ending with a separator
-    QString tempDir;    ///< where the per-run database file is written
 };
 
 class TFormStormCalc : public QMainWindow
@@ -42,6 +58,40 @@ public:
 
     /// The calculation mode: the Tag (1–4) of the checked radio button, 0 when none is checked.
     int CurrentMode() const;
+
+    /// The deferred start-up: catalogue, pipe materials, mode 1, first calculation, saved settings.
+    /// Runs once, after the window's first paint.
+    void StartupOnIdle();
+    /// The one entry point of every calculation of the window.
+    void MyCalcFuncMain();
+
+    // Pickers and the formula list. `itemChosen` false: the user is typing in the picker.
+    void cbb_ProvinceChange(bool itemChosen = true);
+    void cbb_ProvinceDropDown();
+    void LoadCityList(const QString& province);
+    void cbb_CityChange(bool itemChosen = true);
+    void cbb_CityDropDown();
+    void ComboBoxFormulaInCityChange();
+    void chk_ShowMainFOnlyClick();
+    void ComboBoxRepeatYearChange();
+    void LoadPipeMaterials();
+
+    void SaveOptions();
+    void LoadOptions();
+    QString OptionsFile() const;
+
+    bool StartupFinished() const { return startupFinished_; }
+    /// The program was ended by a start-up failure (missing or foreign database).
+    bool Terminated() const { return terminated_; }
+    /// The per-run database file; empty when it could not be written.
+    QString DbFile() const;
+    const ombrix::StormCatalogue* Catalogue() const { return catalogue_.get(); }
+    QString CurrentProvince;
+    QString CurrentCity;
+    std::string CalcProcessText;
+    ombrix::TFormulaObject WorkFormula;
+    /// An entry of the city's formula set or WorkFormula; owns nothing.
+    ombrix::TFormulaObject* CurrentFormula = nullptr;
 
     /// Lays the parameter area out for the mode of `sender` (one of the four radio buttons), sets the
     /// mode's captions and default values, then recalculates.
@@ -59,11 +109,29 @@ public:
     ombrix::TAllData AllData;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
+    void FormDestroy();
+    /// Ends the program after a start-up failure.
+    void Terminate();
+    void ConnectHandlers();
+    void LoadOptionsCatalogue(const ombrix::IniFile& ini);
+    void RefillPicker(QComboBox* picker, const std::vector<std::string>& names);
+    void SearchPicker(QComboBox* picker, QCompleter* completer, const std::vector<std::string>& names,
+                      const QString& typed);
+    void ApplyCityFormulaSet(const ombrix::CityFormulaSet& set);
+    void ClearFormulaArea();
+    void ApplyChoice(const ombrix::FormulaChoiceResult& result);
+    void ShowError(const QString& message);
+    /// The formula of the formula list's selected item, or null (automatic entry, nothing selected).
+    ombrix::TFormulaObject* SelectedListFormula();
+    bool ShowAreaDefineChecked() const { return showAreaDefine_; }
+    void SetShowAreaDefineChecked(bool checked) { showAreaDefine_ = checked; }
     void BuildMenus();
     void BuildGroupBox1();
     void BuildGroupBox2();
@@ -78,9 +146,9 @@ public:
     // Controls, named as the program's help and settings refer to them; tests find them by objectName.
     QGroupBox* GroupBox1 = nullptr;
     QLabel* Label2 = nullptr;
-    QComboBox* cbb_Province = nullptr;
+    DropDownComboBox* cbb_Province = nullptr;
     QLabel* Label3 = nullptr;
-    QComboBox* cbb_City = nullptr;
+    DropDownComboBox* cbb_City = nullptr;
     QLabel* LabelFormulaTitle = nullptr;
     QComboBox* ComboBoxFormulaInCity = nullptr;
     QFrame* PanelFormula = nullptr;
@@ -92,6 +160,7 @@ public:
     QLabel* LabelFormulaBottom1 = nullptr;
     QLabel* LabelFormulaBottom2 = nullptr;
     QLabel* LabelFormulaRight = nullptr;
+    QLabel* PanelFormulaCaption = nullptr; ///< the panel's own caption, shown when no formula is typeset
     QCheckBox* chk_ShowMainFOnly = nullptr;
     QLabel* Label_Notice = nullptr;
 
@@ -144,6 +213,16 @@ private:
     MessageService& messages_;
     QGridLayout* parameterGrid_ = nullptr;
     bool modeToggled_ = false; ///< a radio button was checked since the last mode switch
+    bool startupScheduled_ = false;
+    bool startupFinished_ = false;
+    bool terminated_ = false;
+    bool showAreaDefine_ = true; ///< the mark of "显示适用范围图示", kept for the settings file
+    std::unique_ptr<ombrix::TempDatabaseFile> dbFile_;
+    std::unique_ptr<ombrix::StormCatalogue> catalogue_;
+    ombrix::CityFormulaSet citySet_;
+    std::optional<ombrix::AutoChoiceRow> cityAutoChoice_;
+    QCompleter* provinceCompleter_ = nullptr;
+    QCompleter* cityCompleter_ = nullptr;
 
     /// True from creation until the start-up has filled the window; calculations do nothing meanwhile.
     bool IsLoading = true;

@@ -1,5 +1,6 @@
 // The main window's typeset formula: placing the texts, the picture commands.
 #include "FormulaPicture.h"
+#include "DropDownComboBox.h"
 #include "UnitStormCalc.h"
 #include "services/MessageService.h"
 
@@ -10,6 +11,8 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
+#include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -80,8 +83,17 @@ void TFormStormCalc::BuildFormulaMenus()
 
 bool TFormStormCalc::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == PanelMid && event->type() == QEvent::Resize)
+    if (watched == PanelMid && event->type() == QEvent::Resize) {
         PanelFormulaResize();
+    } else if (watched == chk_ShowMainFOnly && event->type() == QEvent::KeyPress) {
+        chk_ShowMainFOnlyClick(); // any key on the option reloads the formula set
+    } else if (qobject_cast<QLineEdit*>(watched)) {
+        // The numeric fields: every released key recalculates, a mouse press hides the error balloon.
+        if (event->type() == QEvent::KeyRelease)
+            MyCalcFuncMain();
+        else if (event->type() == QEvent::MouseButtonPress)
+            messages_.HideBalloon();
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -20,7 +20,7 @@
 
 using namespace ombrix;
 using namespace ombrix::catalogue_builder;
-using ombrix::test::TempFolder;
+using ombrix::test::ScratchFolder;
 using testing::HasSubstr;
 
 namespace {
@@ -56,17 +56,17 @@ std::map<std::string, std::string> ValidCatalogue()
     };
 }
 
-void WriteCatalogue(const TempFolder& folder, const std::map<std::string, std::string>& files)
+void WriteCatalogue(const ScratchFolder& folder, const std::map<std::string, std::string>& files)
 {
     for (const auto& [name, text] : files)
-        ombrix::test::WriteFile(folder / name, text);
+        ombrix::test::WriteFile(folder.Path() / name, text);
 }
 
 } // namespace
 
 TEST(CatalogueBuilder, AcceptsTheValidCatalogueAndTheTestCatalogue)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     WriteCatalogue(folder, ValidCatalogue());
     const CatalogueSource source = ReadCatalogueSource(folder.Path());
     EXPECT_EQ(source.storm.size(), 3u);
@@ -187,7 +187,7 @@ TEST(CatalogueBuilder, ReportsEachFaultAsFileLineReason)
         {"Table_G.csv", RiserHeader + "塑料管,,dn,12.8\n", 2, "diameter: is empty"},
     };
     for (const auto& c : cases) {
-        TempFolder folder;
+        ScratchFolder folder;
         auto files = ValidCatalogue();
         files[c.file] = c.text;
         WriteCatalogue(folder, files);
@@ -231,18 +231,19 @@ TEST(CatalogueBuilder, ChecksTheCitiesOfEachCalculationType)
     } cases[] = {
         {P2 + P5, "1", 0, ""},
         {P2 + P5 + P3, "1", 4, "condition: return periods must ascend in prior order"},
-        {P2 + Swapped, "1", 3, "formula 19007 does not rise with P"},
+        // Extrapolated below P = 2 along a flat segment: the first point that does not rise is P = 2.
+        {P2 + Swapped, "1", 2, "formula 19005 does not rise with P: q(P=2, t=1)"},
         {P2, "1", 2, "calc_type: interpolation needs at least two formulas"},
         {Interval1 + Interval2 + General, "2", 0, ""},
         {Interval1 + Interval2 + General, "", 2, "formula 19001: parameters in P or t are evaluated only"},
         {IntervalPlainN + Interval2, "2", 2, "formula 19001: parameters in P or t, but the formula stays selectable"},
         {IntervalPlainN + Interval2 + General, "3", 0, ""}, // only the general formula stays selectable
         {P2 + P5, "4", 0, ""},
-        {FreeForm, "", 0, ""}, // a formula given whole is used as written
-        {FreeForm, "2", 2, "formula 19009: a formula given whole (a1 '@') cannot be chosen automatically"},
+        {FreeForm, "", 0, ""},  // a formula given whole is used as written
+        {FreeForm, "2", 0, ""}, // and so it is when chosen automatically
     };
     for (const auto& c : cases) {
-        TempFolder folder;
+        ScratchFolder folder;
         auto files = ValidCatalogue();
         files["storm.csv"] += c.storm;
         if (!c.calcType.empty())
@@ -296,14 +297,14 @@ TEST(CatalogueBuilder, ProbeEvaluatesTheFormulaTextsAsTheProgramDoes)
 
 TEST(CatalogueBuilder, WritesTheDatabaseAtomicallyAndReadableWithTheKey)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     auto files = ValidCatalogue();
     files["storm.csv"] += "9002,上海,上海,0x1111,1600,0.846,,7,0.656,上海,标准,旧,,已取代,2\n";
     WriteCatalogue(folder, files);
-    const auto output = folder / "out.db";
+    const auto output = folder.Path() / "out.db";
     ombrix::test::WriteFile(output, "the previous build");
     WriteCatalogueDatabase(ReadCatalogueSource(folder.Path()), output, CatalogueKeyHex());
-    EXPECT_FALSE(std::filesystem::exists(folder / "out.db.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "out.db.tmp"));
 
     Database db = Database::Open(output.string(), CatalogueKeyHex());
     FormulaDatabase catalogue(db);
@@ -324,14 +325,14 @@ TEST(CatalogueBuilder, WritesTheDatabaseAtomicallyAndReadableWithTheKey)
 
 TEST(CatalogueBuilder, AFailedWriteKeepsThePreviousDatabase)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     WriteCatalogue(folder, ValidCatalogue());
     const CatalogueSource source = ReadCatalogueSource(folder.Path());
-    const auto output = folder / "out.db";
+    const auto output = folder.Path() / "out.db";
     ombrix::test::WriteFile(output, "the previous build");
     EXPECT_THROW(WriteCatalogueDatabase(source, output, "not a key"), Error);
     EXPECT_EQ(ombrix::test::ReadFile(output), "the previous build");
-    EXPECT_FALSE(std::filesystem::exists(folder / "out.db.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "out.db.tmp"));
 }
 
 #ifndef _WIN32
@@ -356,7 +357,7 @@ int RunBuilder(const std::string& arguments, std::string& output)
 
 TEST(CatalogueBuilder, CheckOnlyModeReportsAndWritesNothing)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     auto files = ValidCatalogue();
     WriteCatalogue(folder, files);
     std::string output;
@@ -376,7 +377,7 @@ TEST(CatalogueBuilder, CheckOnlyModeReportsAndWritesNothing)
 
 TEST(CatalogueBuilder, MissingFileIsReportedAtLineZero)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     auto files = ValidCatalogue();
     files.erase("Table_G.csv");
     WriteCatalogue(folder, files);

@@ -13,7 +13,7 @@
 #include <string>
 
 using namespace ombrix;
-using ombrix::test::TempFolder;
+using ombrix::test::ScratchFolder;
 using testing::HasSubstr;
 
 namespace {
@@ -35,15 +35,15 @@ std::string ErrorOf(const std::function<void()>& action)
 
 TEST(Database, CreatesAnEncryptedFileThatOnlyItsKeyOpens)
 {
-    TempFolder folder;
-    const std::string path = (folder / "new.db").string();
+    ScratchFolder folder;
+    const std::string path = folder.File("new.db");
     {
         Database db = Database::Open(path, KeyA);
         db.Execute("CREATE TABLE t (x TEXT)");
         db.Execute("INSERT INTO t VALUES ('暴雨')");
     }
     // Page 1 is encrypted: no plain SQLite header, no plain text.
-    const std::string bytes = ombrix::test::ReadFile(folder / "new.db");
+    const std::string bytes = ombrix::test::ReadFile(folder.Path() / "new.db");
     ASSERT_GE(bytes.size(), 16u);
     EXPECT_NE(bytes.substr(0, 15), "SQLite format 3");
     EXPECT_EQ(bytes.find("暴雨"), std::string::npos);
@@ -57,32 +57,31 @@ TEST(Database, CreatesAnEncryptedFileThatOnlyItsKeyOpens)
 
 TEST(Database, WrongKeyOrForeignFileFailsAtOpenWithSqlitesMessage)
 {
-    TempFolder folder;
-    const std::string path = (folder / "a.db").string();
+    ScratchFolder folder;
+    const std::string path = folder.File("a.db");
     {
         Database db = Database::Open(path, KeyA);
         db.Execute("CREATE TABLE t (x)");
     }
     EXPECT_EQ(ErrorOf([&] { Database::Open(path, KeyB); }), "file is encrypted or is not a database");
 
-    ombrix::test::WriteFile(folder / "text.db", std::string(4096, 'x'));
-    EXPECT_EQ(ErrorOf([&] { Database::Open((folder / "text.db").string(), KeyA); }),
-              "file is encrypted or is not a database");
+    ombrix::test::WriteFile(folder.Path() / "text.db", std::string(4096, 'x'));
+    EXPECT_EQ(ErrorOf([&] { Database::Open(folder.File("text.db"), KeyA); }), "file is encrypted or is not a database");
 }
 
 TEST(Database, RefusesAKeyThatIsNotSixtyFourHexDigits)
 {
-    TempFolder folder;
-    const std::string path = (folder / "k.db").string();
+    ScratchFolder folder;
+    const std::string path = folder.File("k.db");
     for (const std::string& key : {std::string(), KeyA.substr(1), KeyA + "0", "G" + KeyA.substr(1)})
         EXPECT_THAT(ErrorOf([&] { Database::Open(path, key); }), HasSubstr("64 hexadecimal digits")) << key;
-    EXPECT_FALSE(std::filesystem::exists(folder / "k.db"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "k.db"));
 }
 
 TEST(Database, AppliesTheConnectionSettings)
 {
-    TempFolder folder;
-    Database db = Database::Open((folder / "s.db").string(), KeyA);
+    ScratchFolder folder;
+    Database db = Database::Open(folder.File("s.db"), KeyA);
     const auto pragma = [&](const char* name) {
         auto query = db.Prepare(std::string("PRAGMA ") + name);
         query.Step();
@@ -96,8 +95,8 @@ TEST(Database, AppliesTheConnectionSettings)
 
 TEST(Database, BindsEveryKindOfValueAsAParameter)
 {
-    TempFolder folder;
-    Database db = Database::Open((folder / "b.db").string(), KeyA);
+    ScratchFolder folder;
+    Database db = Database::Open(folder.File("b.db"), KeyA);
     db.Execute("CREATE TABLE v (t TEXT, i INTEGER, r REAL, z)");
     const std::string hostile = "x'); DROP TABLE v; --";
     auto insert = db.Prepare("INSERT INTO v VALUES (?1, ?2, ?3, ?4)");
@@ -124,8 +123,8 @@ TEST(Database, BindsEveryKindOfValueAsAParameter)
 
 TEST(Database, ReadsColumnsByNameWithoutRegardToCase)
 {
-    TempFolder folder;
-    Database db = Database::Open((folder / "n.db").string(), KeyA);
+    ScratchFolder folder;
+    Database db = Database::Open(folder.File("n.db"), KeyA);
     db.Execute("CREATE TABLE pipe (PipeName TEXT, CrudeRadio REAL)");
     db.Execute("INSERT INTO pipe VALUES ('塑料管', 0.009)");
     auto query = db.Prepare("SELECT * FROM pipe");
@@ -138,8 +137,8 @@ TEST(Database, ReadsColumnsByNameWithoutRegardToCase)
 
 TEST(Database, ConvertsValuesOnlyWhenTheyReadAsTheStatedType)
 {
-    TempFolder folder;
-    Database db = Database::Open((folder / "c.db").string(), KeyA);
+    ScratchFolder folder;
+    Database db = Database::Open(folder.File("c.db"), KeyA);
     auto query = db.Prepare("SELECT NULL, 2.0, 2.5, '12', ' +12 ', '12a', '0.5', 'abc', 7");
     ASSERT_TRUE(query.Step());
     EXPECT_EQ(query.Text(0), "");
@@ -158,8 +157,8 @@ TEST(Database, ConvertsValuesOnlyWhenTheyReadAsTheStatedType)
 
 TEST(Database, ReportsSqlErrorsWithSqlitesMessage)
 {
-    TempFolder folder;
-    Database db = Database::Open((folder / "e.db").string(), KeyA);
+    ScratchFolder folder;
+    Database db = Database::Open(folder.File("e.db"), KeyA);
     EXPECT_EQ(ErrorOf([&] { db.Prepare("SELECT * FROM missing"); }), "no such table: missing");
     EXPECT_THAT(ErrorOf([&] { db.Prepare("SELECT 1; SELECT 2"); }), HasSubstr("one SQL statement expected"));
     db.Execute("CREATE TABLE u (x UNIQUE)");

@@ -14,7 +14,7 @@
 #include <vector>
 
 using namespace ombrix;
-using ombrix::test::TempFolder;
+using ombrix::test::ScratchFolder;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::UnorderedElementsAre;
@@ -24,7 +24,7 @@ namespace {
 class TestCatalogue : public testing::Test
 {
 protected:
-    TempFolder folder;
+    ScratchFolder folder;
     Database db = Database::Open(ombrix::test::CopyOfTestCatalogue(folder), CatalogueKeyHex());
     FormulaDatabase catalogue{db};
 
@@ -200,8 +200,8 @@ namespace {
 class HandMadeDatabase : public testing::Test
 {
 protected:
-    TempFolder folder;
-    Database db = Database::Open((folder / "hand.db").string(), CatalogueKeyHex());
+    ScratchFolder folder;
+    Database db = Database::Open(folder.File("hand.db"), CatalogueKeyHex());
     FormulaDatabase catalogue{db};
 };
 

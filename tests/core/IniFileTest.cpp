@@ -4,6 +4,7 @@
 #include "ScratchFolder.h"
 #include "storage/AtomicFile.h"
 #include "text/Codec.h"
+#include "text/DelimitedFields.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -215,4 +216,19 @@ TEST(IniFile, UnreadableFileIsAnErrorAndStaysUntouched)
     WriteFileAtomically(path, bytes);
     EXPECT_THAT([&] { IniFile::Load(path); }, ::testing::ThrowsMessage<Error>(HasSubstr(path)));
     EXPECT_EQ(ReadFileBytes(path), bytes);
+}
+
+TEST(IniFile, DelimitedListsReadBackWhenTheirQuotesAreKept)
+{
+    // A pipe list whose first and last diameters both need quotes.
+    const std::vector<std::string> diameters{"1 1/2", "2", "2 1/2"};
+    IniFile ini = IniFile::Parse("");
+    ini.WriteString("钢管", "Diamter", JoinFields(diameters));
+    EXPECT_EQ(SplitFields(ini.ReadString("钢管", "Diamter", "", IniFile::Quotes::Keep)), diameters);
+    // Removing the quotes as the profile functions do damages such a list.
+    EXPECT_NE(SplitFields(ini.ReadString("钢管", "Diamter", "")), diameters);
+    // A single quoted value reads the same either way.
+    ini.WriteString("钢管", "Prefix", JoinFields({"D N"}));
+    EXPECT_EQ(SplitFields(ini.ReadString("钢管", "Prefix", "", IniFile::Quotes::Keep)), (Names{"D N"}));
+    EXPECT_EQ(ini.ReadString("钢管", "Prefix", ""), "D N");
 }

@@ -15,7 +15,7 @@
 #include <vector>
 
 using namespace ombrix;
-using ombrix::test::TempFolder;
+using ombrix::test::ScratchFolder;
 
 namespace {
 
@@ -48,7 +48,7 @@ const std::vector<unsigned char> Bytes = {'S', 'T', 'O', 'R', 'M', 0, 0xFF, '\n'
 #ifndef _WIN32
 TEST(TempDatabase, WritesAFreshTmpFileInTheTemporaryFolder)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     TemporaryFolderOverride redirect(folder.Path());
     const std::string first = WriteTempDatabaseFile(Bytes);
     const std::string second = WriteTempDatabaseFile(Bytes);
@@ -63,7 +63,7 @@ TEST(TempDatabase, WritesAFreshTmpFileInTheTemporaryFolder)
 
 TEST(TempDatabase, OwnerDeletesTheFileOnceAndMovesOwnership)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     TemporaryFolderOverride redirect(folder.Path());
     std::string path;
     {
@@ -74,10 +74,10 @@ TEST(TempDatabase, OwnerDeletesTheFileOnceAndMovesOwnership)
         EXPECT_EQ(moved.Path(), path);
         EXPECT_TRUE(owner.Path().empty());
         // Someone else's file of the same folder is never touched.
-        ombrix::test::WriteFile(folder / "tmpKEEP.tmp", "not ours");
+        ombrix::test::WriteFile(folder.Path() / "tmpKEEP.tmp", "not ours");
     }
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_TRUE(std::filesystem::exists(folder / "tmpKEEP.tmp"));
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "tmpKEEP.tmp"));
 
     TempDatabaseFile early(Bytes);
     const std::string earlyPath = early.Path();
@@ -89,20 +89,20 @@ TEST(TempDatabase, OwnerDeletesTheFileOnceAndMovesOwnership)
 
 TEST(TempDatabase, FailsClearlyWhenNoFileCanBeCreated)
 {
-    TempFolder folder;
-    TemporaryFolderOverride redirect(folder / "missing");
+    ScratchFolder folder;
+    TemporaryFolderOverride redirect(folder.Path() / "missing");
     try {
         WriteTempDatabaseFile(Bytes);
         FAIL() << "wrote into a folder that does not exist";
     } catch (const Error& e) {
         EXPECT_TRUE(std::string(e.what()).starts_with("无法确定临时文件夹")) << e.what();
     }
-    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "missing"));
 }
 
 TEST(TempDatabase, TheCopyOfTheDatabaseOpensWithTheKey)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     TemporaryFolderOverride redirect(folder.Path());
     const std::string catalogue = ombrix::test::ReadFile(OMBRIX_TEST_CATALOGUE);
     const std::vector<unsigned char> bytes(catalogue.begin(), catalogue.end());

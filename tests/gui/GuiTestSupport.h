@@ -1,6 +1,7 @@
 // Window-test helpers: a message service that records instead of showing, and temporary folders.
 #pragma once
 
+#include "DropDownComboBox.h"
 #include "UnitStormCalc.h"
 #include "services/MessageService.h"
 
@@ -68,6 +69,7 @@ struct TestFolders
 
     StormCalcEnvironment Environment() const
     {
-        return {app.path() + "/", profile.path() + "/", temp.path() + "/"};
+        qputenv("TMPDIR", temp.path().toLocal8Bit()); // the per-run database file goes here
+        return {app.path() + "/", profile.path() + "/"};
     }
 };

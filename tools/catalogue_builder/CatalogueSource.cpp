@@ -2,7 +2,7 @@
 #include "CatalogueSource.h"
 
 #include "Version.h"
-#include "formula/UnitFormula.h"
+#include "catalogue/FormulaChoice.h"
 #include "storage/Database.h"
 #include "text/NumberFormat.h"
 
@@ -102,35 +102,6 @@ std::vector<std::string_view> SplitBars(std::string_view text)
     }
 }
 
-std::string ToUpperAscii(std::string text)
-{
-    for (char& ch : text)
-        if (ch >= 'a' && ch <= 'z')
-            ch = static_cast<char>(ch - 'a' + 'A');
-    return text;
-}
-
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to)
-{
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
-
-/// Replaces `from` compared without regard to ASCII letter case.
-void ReplaceAllIgnoringCase(std::string& text, std::string_view from, std::string_view to)
-{
-    const std::string pattern = ToUpperAscii(std::string(from));
-    std::size_t at = 0;
-    while (at + pattern.size() <= text.size()) {
-        if (ToUpperAscii(text.substr(at, pattern.size())) == pattern) {
-            text.replace(at, pattern.size(), to);
-            at += to.size();
-        } else {
-            ++at;
-        }
-    }
-}
-
 bool DependsOnPOrT(std::string_view text)
 {
     return text.find_first_of("PpTt") != std::string_view::npos;
@@ -227,11 +198,6 @@ std::vector<Condition> ConditionsOf(const StormRow& row)
 {
     std::string ignored;
     return ParseConditions(row.condition, ignored); // checked when the row was read
-}
-
-bool AllHold(const std::vector<Condition>& conditions, double p, double t)
-{
-    return std::all_of(conditions.begin(), conditions.end(), [&](const Condition& c) { return c.Holds(p, t); });
 }
 
 // ---- reading fields --------------------------------------------------------------------------------
@@ -545,11 +511,32 @@ void ReadTableG(const CsvTable& table, CatalogueSource& source)
 }
 
 // ---- the formulas at work --------------------------------------------------------------------------
+//
+// Formulas are computed by the program's own formula choice and intensity computation
+// (ComputeIntensity), so that the check sees the numbers a user would get.
 
 // Return periods and durations at which every formula is tried, with the bounds of its own conditions.
 constexpr double ProbeReturnPeriods[] = {1, 2, 3, 5, 10, 20, 30, 50, 100};
 constexpr double ProbeDurations[] = {1, 2, 3, 5, 10, 15, 20, 30, 45, 60, 90, 120, 180};
 
+TFormulaObject ToFormulaObject(const StormRow& row)
+{
+    TFormulaObject formula;
+    formula.id = row.id;
+    formula.a1 = row.a1;
+    formula.c = row.c;
+    formula.a1c = row.a1c;
+    formula.b = row.b;
+    formula.n = row.n;
+    formula.Formula_Type = row.type;
+    formula.A_Area = row.area;
+    formula.A_source = row.source;
+    formula.A_title = row.title;
+    formula.A_condition = row.condition;
+    return formula;
+}
+
+/// The values of `base` and the bounds of the conditions on `variable` that the conditions admit.
 std::vector<double> Samples(const std::vector<Condition>& conditions, char variable, std::span<const double> base)
 {
     std::set<double> values(base.begin(), base.end());
@@ -572,7 +559,7 @@ struct Probe
     double p;
     double t;
     double q;
-    const StormRow* row;
+    const StormRow* row; ///< the formula held responsible
 };
 
 std::string Where(double p, double t)
@@ -580,7 +567,13 @@ std::string Where(double p, double t)
     return "P=" + FormatGeneral(p) + ", t=" + FormatGeneral(t);
 }
 
-/// q at (p, t), or a SourceError at the row's line when it cannot be evaluated or is not positive.
+SourceError NotPositive(const CsvTable& table, const StormRow& row, double q, double p, double t)
+{
+    return table.ErrorAt(row.line, "formula " + row.id + " gives q = " + FormatGeneral(q) + " L/s·ha at " +
+                                       Where(p, t) + "; it must be finite and positive");
+}
+
+/// q at (p, t) of one formula, or a SourceError at its line when it cannot be computed or is not positive.
 double CheckedIntensity(const CsvTable& table, const StormRow& row, bool intervalVariables, double p, double t)
 {
     double q = 0;
@@ -590,8 +583,7 @@ double CheckedIntensity(const CsvTable& table, const StormRow& row, bool interva
         throw table.ErrorAt(row.line, "formula " + row.id + " cannot be evaluated at " + Where(p, t) + ": " + e.what());
     }
     if (!std::isfinite(q) || q <= 0)
-        throw table.ErrorAt(row.line, "formula " + row.id + " gives q = " + FormatGeneral(q) + " L/s·ha at " +
-                                          Where(p, t) + "; it must be finite and positive");
+        throw NotPositive(table, row, q, p, t);
     return q;
 }
 
@@ -635,23 +627,86 @@ void CheckFormulaAlone(const CsvTable& table, const StormRow& row, bool interval
     CheckTrends(table, grid);
 }
 
-/// A formula interpolated between two single-return-period formulas, as the automatic choice of
-/// calculation type 1 builds it: a1, b and n linear in P, the rest from the lower formula.
-StormRow Interpolated(const StormRow& lower, const StormRow& upper, double p)
+/// A city with an automatic choice: its visible formulas in list order and its autocity row.
+struct AutomaticCity
 {
-    const double p1 = ConditionsOf(lower).front().value;
-    const double p2 = ConditionsOf(upper).front().value;
-    const auto between = [&](const std::string& x1, const std::string& x2) {
-        const double v1 = ParseNumberOrThrow(x1);
-        const double v2 = ParseNumberOrThrow(x2);
-        return FormatParameter(v1 + (v2 - v1) / (p2 - p1) * (p - p1));
-    };
-    StormRow row = lower;
-    row.a1 = between(lower.a1, upper.a1);
-    row.b = between(lower.b, upper.b);
-    row.n = between(lower.n, upper.n);
-    row.condition = "P=" + FormatGeneral(p);
-    return row;
+    std::vector<const StormRow*> rows;
+    std::vector<TFormulaObject> formulas;
+    const AutoCityRow* choice = nullptr;
+};
+
+/// The formula the choice takes at (p, t): the first whose conditions hold, or for interpolation the
+/// upper neighbour of p. Faults of the city as a whole are put on its first formula.
+const StormRow& ResponsibleRow(const AutomaticCity& city, double p, double t)
+{
+    const int index = FindFormulaByCondition(city.formulas, p, t);
+    if (index >= 0)
+        return *city.rows[static_cast<std::size_t>(index)];
+    if (city.choice->calcType == 1) {
+        for (const StormRow* row : city.rows)
+            if (ConditionsOf(*row).front().value > p)
+                return *row;
+        return *city.rows.back();
+    }
+    return *city.rows.front();
+}
+
+/// The city's q at (p, t) as its automatic choice computes it, or nothing where no formula applies.
+/// Tabulated intensities are left out: they are data to look up, not formulas to check.
+std::optional<Probe> CityIntensity(const CsvTable& table, const AutomaticCity& city, double p, double t)
+{
+    const StormRow& responsible = ResponsibleRow(city, p, t);
+    IntensityRequest request;
+    request.formulas = city.formulas;
+    request.row = AutoChoiceRow{static_cast<int>(city.choice->calcType), static_cast<int>(city.choice->autocityId)};
+    request.P = p;
+    request.t = t;
+    request.province = city.choice->province;
+    request.city = city.choice->city;
+    request.lookup = [](int, int, int) -> std::optional<TableIntensity> { return std::nullopt; };
+    IntensityAnswer answer;
+    try {
+        answer = ComputeIntensity(request);
+    } catch (const Error& e) {
+        throw table.ErrorAt(responsible.line, "the automatic choice of " +
+                                                  CityName(city.choice->province, city.choice->city) + " fails at " +
+                                                  Where(p, t) + ": " + e.what());
+    }
+    if (!answer.computed)
+        return std::nullopt;
+    if (!std::isfinite(answer.qLsHa) || answer.qLsHa <= 0)
+        throw NotPositive(table, responsible, answer.qLsHa, p, t);
+    return Probe{p, t, answer.qLsHa, &responsible};
+}
+
+/// The automatic choice of a city over return periods and durations: where a formula applies, q must
+/// be positive, fall with t and rise with P, across the pieces and interpolations of the city.
+void CheckAutomaticChoice(const CsvTable& stormTable, const CsvTable& autocityTable, const AutomaticCity& city)
+{
+    const std::int64_t calcType = city.choice->calcType;
+    std::set<double> periods;
+    std::set<double> durations(std::begin(ProbeDurations), std::end(ProbeDurations));
+    if (calcType != 4) // type 4 takes P from the list of its formulas' return periods only
+        periods.insert(std::begin(ProbeReturnPeriods), std::end(ProbeReturnPeriods));
+    for (std::size_t i = 0; i < city.rows.size(); ++i) {
+        const auto conditions = ConditionsOf(*city.rows[i]);
+        for (const auto& condition : conditions)
+            (condition.variable == 'P' ? periods : durations).insert(condition.value);
+        if (calcType == 1 && i + 1 < city.rows.size()) // half-way, where interpolation works
+            periods.insert((conditions.front().value + ConditionsOf(*city.rows[i + 1]).front().value) / 2);
+    }
+    std::map<std::pair<double, double>, Probe> grid;
+    for (const double p : periods)
+        for (const double t : durations)
+            if (p > 0 && t > 0)
+                if (const auto probe = CityIntensity(stormTable, city, p, t))
+                    grid[{p, t}] = *probe;
+    if (grid.empty())
+        throw autocityTable.ErrorAt(city.choice->line, "city: no formula of " +
+                                                           CityName(city.choice->province, city.choice->city) +
+                                                           " applies at any P from 1 to 100 years and t from 1 "
+                                                           "to 180 minutes");
+    CheckTrends(stormTable, grid);
 }
 
 void CheckCities(const CsvTable& stormTable, const CsvTable& autocityTable, const CatalogueSource& source)
@@ -681,9 +736,7 @@ void CheckCities(const CsvTable& stormTable, const CsvTable& autocityTable, cons
 
     for (const auto& [key, rows] : cities) {
         const auto choice = automatic.find(key);
-        const std::int64_t calcType = choice == automatic.end() ? 0 : choice->second->calcType;
-
-        if (calcType == 0) {
+        if (choice == automatic.end()) {
             // The user picks the formula and it is used as written.
             for (const StormRow* row : rows) {
                 if (HasIntervalVariables(*row))
@@ -695,14 +748,9 @@ void CheckCities(const CsvTable& stormTable, const CsvTable& autocityTable, cons
             continue;
         }
 
-        for (const StormRow* row : rows)
-            if (IsFreeForm(*row))
-                throw stormTable.ErrorAt(row->line, "formula " + row->id +
-                                                        ": a formula given whole (a1 '@') "
-                                                        "cannot be chosen automatically");
-
+        const std::int64_t calcType = choice->second->calcType;
         if (calcType == 1 || calcType == 4) {
-            // One formula per return period "P=value"; type 1 interpolates between them in this order.
+            // One formula per return period "P=value", in ascending order; type 1 interpolates.
             if (calcType == 1 && rows.size() < 2)
                 throw autocityTable.ErrorAt(choice->second->line,
                                             "calc_type: interpolation needs at least two formulas in the city");
@@ -716,7 +764,7 @@ void CheckCities(const CsvTable& stormTable, const CsvTable& autocityTable, cons
                 if (i > 0 && !(conditions[0].value > ConditionsOf(*rows[i - 1]).front().value))
                     throw stormTable.ErrorAt(row.line, "condition: return periods must ascend in prior order");
                 if (calcType == 1) {
-                    if ((row.type & 0x0F00) != 0x100)
+                    if ((row.type & 0x0F00) != 0x100 || IsFreeForm(row))
                         throw stormTable.ErrorAt(row.line, "type: interpolation works on style-one formulas (0x100)");
                     using Parameter = std::pair<const char*, const std::string*>;
                     for (const auto& [name, text] :
@@ -725,52 +773,21 @@ void CheckCities(const CsvTable& stormTable, const CsvTable& autocityTable, cons
                             throw stormTable.ErrorAt(row.line, std::string(name) + ": " + Quoted(*text) +
                                                                    " must be a plain number for interpolation");
                 }
-                CheckFormulaAlone(stormTable, row, true);
             }
-            {
-                // Across the set, and for interpolation half-way between neighbours as it builds them.
-                std::map<std::pair<double, double>, Probe> grid;
-                std::vector<StormRow> between;
-                between.reserve(rows.size());
-                for (std::size_t i = 0; i < rows.size(); ++i) {
-                    const double p = ConditionsOf(*rows[i]).front().value;
-                    for (const double t : ProbeDurations)
-                        grid[{p, t}] = Probe{p, t, CheckedIntensity(stormTable, *rows[i], true, p, t), rows[i]};
-                    if (calcType == 1 && i + 1 < rows.size()) {
-                        const double middle = (p + ConditionsOf(*rows[i + 1]).front().value) / 2;
-                        between.push_back(Interpolated(*rows[i], *rows[i + 1], middle));
-                        for (const double t : ProbeDurations)
-                            grid[{middle, t}] = Probe{
-                                middle, t, CheckedIntensity(stormTable, between.back(), true, middle, t), rows[i + 1]};
-                    }
-                }
-                CheckTrends(stormTable, grid);
-            }
-        } else {
-            // Types 2 and 3: the first formula whose conditions hold is used, parameters in P and t
-            // evaluated first.
-            std::map<std::pair<double, double>, Probe> grid;
-            std::set<double> periods(std::begin(ProbeReturnPeriods), std::end(ProbeReturnPeriods));
-            std::set<double> durations(std::begin(ProbeDurations), std::end(ProbeDurations));
-            for (const StormRow* row : rows) {
-                CheckFormulaAlone(stormTable, *row, true);
-                for (const auto& condition : ConditionsOf(*row))
-                    (condition.variable == 'P' ? periods : durations).insert(condition.value);
-            }
-            for (const double p : periods)
-                for (const double t : durations) {
-                    if (p <= 0 || t <= 0)
-                        continue;
-                    for (const StormRow* row : rows)
-                        if (AllHold(ConditionsOf(*row), p, t)) {
-                            grid[{p, t}] = Probe{p, t, CheckedIntensity(stormTable, *row, true, p, t), row};
-                            break;
-                        }
-                }
-            CheckTrends(stormTable, grid);
+        }
 
-            // With "总公式优先" checked the automatic choice is off and the remaining formulas are used as
-            // written: those whose n holds no P, or only the general formulas when there are any.
+        AutomaticCity city;
+        city.rows = rows;
+        city.choice = choice->second;
+        for (const StormRow* row : rows) {
+            CheckFormulaAlone(stormTable, *row, true);
+            city.formulas.push_back(ToFormulaObject(*row));
+        }
+        CheckAutomaticChoice(stormTable, autocityTable, city);
+
+        if (calcType == 2 || calcType == 3) {
+            // With "总公式优先" checked the automatic choice is off and the remaining formulas are used
+            // as written: those whose n holds no P, or only the general formulas when there are any.
             std::vector<const StormRow*> remaining;
             for (const StormRow* row : rows)
                 if (row->n.find('P') == std::string::npos)
@@ -798,65 +815,19 @@ void CheckCities(const CsvTable& stormTable, const CsvTable& autocityTable, cons
 
 double ProbeIntensity(const StormRow& row, bool evaluateIntervalVariables, double p, double t)
 {
-    const std::string pText = FormatGeneral(p);
-    const std::string tText = FormatGeneral(t);
-    std::string a1 = row.a1, c = row.c, a1c = row.a1c, b = row.b, n = row.n;
-
-    if (evaluateIntervalVariables && DependsOnPOrT(row)) {
-        for (std::string* parameter : {&a1, &c, &a1c, &b, &n}) {
-            if (parameter->empty() || (parameter == &c && *parameter == "0"))
-                continue;
-            std::string text = ToUpperAscii(*parameter);
-            ReplaceAll(text, "LN", "*eg");
-            ReplaceAll(text, "LG", "*10g");
-            ReplaceAll(text, "P", pText);
-            ReplaceAll(text, "T", tText);
-            *parameter = FormatParameter(TFormula().Calc(text));
-        }
-    }
-
-    const std::int32_t type = row.type;
-    const std::string logWord = (type & 0x1000) ? "lg" : (type & 0x2000) ? "ln" : "";
-    std::string text;
-    if (a1 == "@") {
-        text = "(" + c + ")/(" + a1c + ")";
-    } else if (type & 0x0200) {
-        text = a1c == "0" ? "(" + a1 + ")/(t+" + b + ")^(" + n + ")"
-                          : "(" + a1 + "+" + a1c + "*" + logWord + "P)/(t+" + b + ")^(" + n + ")";
-    } else if (type & 0x0100) {
-        const std::string signedB = (!b.empty() && (b.front() == '+' || b.front() == '-')) ? b : "+" + b;
-        text = c == "0" ? a1 + "/(t" + signedB + ")^(" + n + ")"
-                        : a1 + "*(1+" + c + "*" + logWord + "P)/(t" + signedB + ")^(" + n + ")";
-    }
-
-    // The evaluator's spelling: explicit "*" before "(" after a digit, the logarithms as "10g" and "eg".
-    std::string computable;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '(' && i > 0 && text[i - 1] >= '0' && text[i - 1] <= '9')
-            computable.push_back('*');
-        computable.push_back(text[i]);
-    }
-    std::string starred;
-    for (const char ch : computable) {
-        if (ch == 'p' || ch == 'P')
-            starred.push_back('*');
-        starred.push_back(ch);
-    }
-    ReplaceAllIgnoringCase(starred, "lg*P", "(10gP)");
-    ReplaceAllIgnoringCase(starred, "lg(*P", "10g(P");
-    ReplaceAllIgnoringCase(starred, "ln*P", "(egP)");
-    ReplaceAllIgnoringCase(starred, "t", tText);
-    ReplaceAllIgnoringCase(starred, "p", pText);
-
-    const double value = TFormula().Calc(starred);
-    switch (type & 0x0030) {
-    case 0x0030:
-        return value / 60 / 60 * 10000;
-    case 0x0020:
-        return value / 60 * 10000;
-    default:
-        return value;
-    }
+    TFormulaObject formula = ToFormulaObject(row);
+    formula.A_condition.clear(); // computed wherever it is asked, whatever its conditions say
+    IntensityRequest request;
+    request.formulas = {formula};
+    if (evaluateIntervalVariables)
+        request.row = AutoChoiceRow{2, 0}; // the choice by conditions evaluates parameters in P and t first
+    request.P = p;
+    request.t = t;
+    request.lookup = [](int, int, int) -> std::optional<TableIntensity> { return std::nullopt; };
+    const IntensityAnswer answer = ComputeIntensity(request);
+    if (!answer.computed)
+        throw Error("the formula gives no intensity");
+    return answer.qLsHa;
 }
 
 CatalogueSource ReadCatalogueSource(const fs::path& folder)

@@ -90,7 +90,7 @@ struct CatalogueSource
 /// visible formulas that suit their calculation type, table rows that belong to such a city, pipe
 /// diameter lists of equal length in ascending order, riser rows of a known category, the version
 /// rows, and every formula evaluating to a finite, positive intensity that falls with t and rises with
-/// P where the program uses it. Throws SourceError ("file:line: reason") at the first fault.
+/// P, alone and through its city's automatic choice. Throws SourceError ("file:line: reason") at the first fault.
 CatalogueSource ReadCatalogueSource(const std::filesystem::path& folder);
 
 /// Writes `source` as the encrypted formula database `output` with the raw key `rawKeyHex`: into a
@@ -99,10 +99,10 @@ void WriteCatalogueDatabase(const CatalogueSource& source, const std::filesystem
                             std::string_view rawKeyHex);
 
 /// The storm intensity q (L/s·ha) of one formula row for return period `p` (years) and duration `t`
-/// (minutes), computed from the row's texts by the program's own text rules: with
-/// `evaluateIntervalVariables`, parameters that depend on P or T are first evaluated to numbers, as
-/// the automatic choice does; otherwise the texts are used as written, as for a formula the user picks.
-/// Throws ombrix::Error with the evaluator's message.
+/// (minutes), computed by the program's own formula choice and intensity computation, whatever the
+/// row's conditions say: with `evaluateIntervalVariables` as the automatic choice does (parameters in P
+/// and T evaluated first), otherwise as for a formula the user picks (the texts used as written).
+/// Throws ombrix::Error with the message the user would see.
 double ProbeIntensity(const StormRow& row, bool evaluateIntervalVariables, double p, double t);
 
 } // namespace ombrix::catalogue_builder

@@ -1,6 +1,8 @@
 // Reading the catalogue's CSV files: UTF-8 text, RFC 4180 quoting, a header line of column names.
 #include "CsvReader.h"
 
+#include "text/Utf8.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -17,41 +19,10 @@ std::string Located(const std::filesystem::path& path, int line, const std::stri
 /// The line of the first byte that is not part of well-formed UTF-8, or 0 when the text is UTF-8.
 int FirstInvalidUtf8Line(std::string_view text)
 {
-    int line = 1;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte == '\n')
-            ++line;
-        std::size_t length = 0;
-        char32_t minimum = 0;
-        char32_t code = 0;
-        if (byte < 0x80) {
-            ++i;
-            continue;
-        } else if ((byte & 0xE0) == 0xC0) {
-            length = 2, minimum = 0x80, code = byte & 0x1F;
-        } else if ((byte & 0xF0) == 0xE0) {
-            length = 3, minimum = 0x800, code = byte & 0x0F;
-        } else if ((byte & 0xF8) == 0xF0) {
-            length = 4, minimum = 0x10000, code = byte & 0x07;
-        } else {
-            return line;
-        }
-        if (i + length > text.size())
-            return line;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return line;
-            code = (code << 6) | (next & 0x3F);
-        }
-        // Overlong forms, UTF-16 surrogates and values beyond U+10FFFF are not UTF-8.
-        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return line;
-        i += length;
-    }
-    return 0;
+    const std::size_t bad = FindInvalidUtf8(text);
+    if (bad >= text.size())
+        return 0;
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(bad), '\n'));
 }
 
 } // namespace

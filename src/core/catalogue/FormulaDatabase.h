@@ -54,8 +54,8 @@ struct RiserRow
 
 /// The read-only queries on the formula database. Every value reaches SQLite as a bound parameter.
 /// A row is visible when its `hide` column is NULL or empty; hidden rows count in FormulaCount only.
-/// Provinces are compared after trimming blanks (spaces, tabs, line breaks), cities exactly. Errors (a missing table or column, a value of the wrong
-/// type) are ombrix::Error with SQLite's message.
+/// Provinces are compared after trimming blanks (spaces, tabs, line breaks), cities exactly. Errors (a missing table or
+/// column, a value of the wrong type) are ombrix::Error with SQLite's message.
 class FormulaDatabase
 {
 public:

@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 #include <utility>
 
 #ifdef _WIN32
@@ -66,7 +66,7 @@ std::string ReasonFromErrno(int error)
 #endif
         return "文件正被其他程序使用";
     default:
-        return std::strerror(error);
+        return std::generic_category().message(error);
     }
 }
 

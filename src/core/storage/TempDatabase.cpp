@@ -2,6 +2,7 @@
 #include "storage/TempDatabase.h"
 
 #include "Error.h"
+#include "storage/AtomicFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -25,17 +26,6 @@ namespace ombrix {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Utf8(const fs::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-fs::path FromUtf8(const std::string& text)
-{
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
 
 std::string RandomSuffix(std::mt19937_64& random)
 {
@@ -101,16 +91,16 @@ std::string WriteTempDatabaseFile(std::span<const unsigned char> bytes)
         if (fd < 0) {
             if (errno == EEXIST)
                 continue; // someone else's file: leave it alone and draw another name
-            throw Error("无法创建临时文件 " + Utf8(path) + ": " + std::strerror(errno));
+            throw Error("无法创建临时文件 " + PathToUtf8(path) + ": " + std::strerror(errno));
         }
         const bool written = WriteAll(fd, bytes);
         const int savedErrno = errno;
         const bool closed = CloseFile(fd) == 0;
         if (!written || !closed) {
             fs::remove(path, error);
-            throw Error("无法写入临时文件 " + Utf8(path) + ": " + std::strerror(written ? errno : savedErrno));
+            throw Error("无法写入临时文件 " + PathToUtf8(path) + ": " + std::strerror(written ? errno : savedErrno));
         }
-        return Utf8(path);
+        return PathToUtf8(path);
     }
     throw Error("无法创建临时文件: 临时文件夹中没有可用的文件名");
 }
@@ -143,7 +133,7 @@ void TempDatabaseFile::Remove() noexcept
     if (path_.empty())
         return;
     std::error_code ignored;
-    fs::remove(FromUtf8(path_), ignored);
+    fs::remove(PathFromUtf8(path_), ignored);
     path_.clear();
 }
 

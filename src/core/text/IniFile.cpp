@@ -106,7 +106,8 @@ std::size_t IniFile::SectionEnd(std::size_t header) const
     return end;
 }
 
-std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const
+std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                                Quotes quotes) const
 {
     const std::size_t header = FindSection(section);
     if (header == text_.lines.size())
@@ -116,7 +117,7 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key, 
     for (std::size_t i = header + 1; i < end; ++i) {
         const IniLine line = Classify(text_.lines[i]);
         if (line.kind == LineKind::Key && EqualsIgnoreAsciiCase(line.name, wanted))
-            return std::string(WithoutQuotes(line.value));
+            return std::string(quotes == Quotes::Remove ? WithoutQuotes(line.value) : line.value);
     }
     return std::string(defaultValue);
 }

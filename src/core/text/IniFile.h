@@ -35,8 +35,19 @@ public:
 
     const std::string& Path() const { return path_; }
 
+    /// Whether ReadString drops quotes that enclose a whole value.
+    enum class Quotes {
+        /// As the profile functions do: `"a b"` reads as `a b`.
+        Remove,
+        /// The value exactly as written (trimmed). For "|" lists written with JoinFields: removing the
+        /// outer quotes of `"a b"|"c d"` would leave a stray quote in the first field, while
+        /// SplitFields reads the kept quotes correctly.
+        Keep,
+    };
+
     /// The value of `key` in `section`, or `defaultValue` when there is no such key.
-    std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                           Quotes quotes = Quotes::Remove) const;
 
     /// The value read as a decimal whole number (optional sign, blanks around it allowed), or
     /// `defaultValue` when the key is missing or its value is not such a number.

@@ -1,0 +1,45 @@
+// The pipe catalogue of the program: the database's pipe and riser tables, with the user's custom pipe
+// file (自定义管道.ini beside the executable) over the materials.
+#pragma once
+
+#include "hydraulics/PipeCatalogue.h"
+
+#include <string>
+#include <vector>
+
+namespace ombrix {
+
+class FormulaDatabase;
+
+/// The name of the custom pipe file beside the executable.
+inline constexpr const char* CustomPipeFileName = "自定义管道.ini";
+
+/// Reads the custom pipe file afresh for every lookup (the pipe editor may have changed it), so that
+/// every calculation sees the file as it is on disk. A missing file is normal: the database alone is
+/// used. A file that cannot be read is an ombrix::Error naming it.
+class CataloguePipeCatalogue : public PipeCatalogue
+{
+public:
+    /// `customPipeFile` is the full path of 自定义管道.ini (UTF-8).
+    CataloguePipeCatalogue(FormulaDatabase& database, std::string customPipeFile);
+
+    PipeMaterialData MaterialData(const std::string& name) const override;
+    PipeMaterialData DatabaseMaterialData(const std::string& name) const override;
+
+    /// The material picker's items: the database's materials in stored order, then the custom file's
+    /// sections not listed yet (compared without regard to case), from the last section to the first.
+    std::vector<std::string> MaterialNames() const;
+
+protected:
+    std::optional<RiserSize> SmallestRiser(const std::string& category, double minimumCapacityLs) const override;
+
+private:
+    FormulaDatabase& database_;
+    std::string customPipeFile_;
+};
+
+/// A "|" list of the custom file as the editor writes it: split at every "|", empty pieces kept, a
+/// quoted piece unquoted; an empty value is an empty list.
+std::vector<std::string> SplitPipeList(const std::string& value);
+
+} // namespace ombrix

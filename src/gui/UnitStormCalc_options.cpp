@@ -1,0 +1,148 @@
+// The main window's settings file: the state of its controls from one run to the next.
+#include "DropDownComboBox.h"
+#include "UnitStormCalc.h"
+
+#include "Error.h"
+#include "text/IniFile.h"
+#include "text/Utf8.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+namespace {
+
+constexpr const char* Options = "OPTIONS";
+constexpr const char* LastData = "LASTDATA";
+
+std::string S(const QString& text)
+{
+    return text.toStdString();
+}
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+/// The item equal to `text` ignoring the case of Latin letters, or -1.
+int FindItem(const QComboBox* list, const QString& text)
+{
+    return list->findText(text, Qt::MatchFixedString);
+}
+
+} // namespace
+
+QString TFormStormCalc::OptionsFile() const
+{
+    return environment_.profileDir + QStringLiteral("options.ini");
+}
+
+void TFormStormCalc::SaveOptions()
+{
+    ombrix::IniFile ini = ombrix::IniFile::Load(S(OptionsFile()));
+    ini.WriteBool(LastData, "只显示总公式", chk_ShowMainFOnly->isChecked());
+    ini.WriteString(LastData, "省", S(cbb_Province->currentIndex() >= 0 ? cbb_Province->itemText(cbb_Province->currentIndex()) : QString()));
+    ini.WriteString(LastData, "市", S(cbb_City->currentIndex() >= 0 ? cbb_City->itemText(cbb_City->currentIndex()) : QString()));
+    ini.WriteInteger(LastData, "公式编号", ComboBoxFormulaInCity->currentIndex());
+    ini.WriteString(LastData, "重现期", S(EditRepeatYear->text()));
+    ini.WriteString(LastData, "降雨历时", S(EditStormTime->text()));
+    ini.WriteString(LastData, "流量校正系数", S(EditFlowK->text()));
+    ini.WriteString(LastData, "汇水面积", S(EditFlowArea->text()));
+    ini.WriteString(LastData, "综合径流系数", S(EditRunoffCoefficient->text()));
+    ini.WriteBool(Options, "显示适用范围图示", ShowAreaDefineChecked());
+    ini.WriteString(LastData, "横管坡度", S(EditHengGuanPoDu->text()));
+    ini.WriteString(LastData, "悬吊管坡度", S(EditXuanDiaoGuanPoDu->text()));
+    ini.WriteString(LastData, "管道数量", S(EditPipeNum->text()));
+    ini.WriteInteger(LastData, "管材序号", cbb_Pipe->currentIndex());
+    if (const int mode = CurrentMode())
+        ini.WriteInteger(LastData, "计算类型序号", mode);
+    ini.Save();
+}
+
+void TFormStormCalc::LoadOptions()
+{
+    const ombrix::IniFile ini = ombrix::IniFile::Load(S(OptionsFile()));
+
+    SetShowAreaDefineChecked(ini.ReadBool(Options, "显示适用范围图示", true));
+
+    QRadioButton* const modeButtons[4] = {RadioButton1, RadioButton2, RadioButton3, RadioButton4};
+    const int mode = ini.ReadInteger(LastData, "计算类型序号", 1);
+    if (mode >= 1 && mode <= 4) {
+        modeButtons[mode - 1]->setChecked(true);
+        RadioButton1Click(modeButtons[mode - 1]);
+    }
+
+    {
+        const QSignalBlocker blocker(chk_ShowMainFOnly);
+        chk_ShowMainFOnly->setChecked(ini.ReadBool(LastData, "只显示总公式", false));
+    }
+
+    // Saved texts go over the mode's defaults as they were written, spaces and all; a text of spaces
+    // only counts as missing.
+    auto restore = [&ini](QLineEdit* edit, const char* key) {
+        const std::string text = ini.ReadString(LastData, key, "");
+        if (!ombrix::Trim(text).empty())
+            edit->setText(Q(text));
+        return !ombrix::Trim(text).empty();
+    };
+    if (restore(EditRepeatYear, "重现期")) {
+        const QSignalBlocker blocker(ComboBoxRepeatYear);
+        ComboBoxRepeatYear->setCurrentIndex(ComboBoxRepeatYear->findText(EditRepeatYear->text(), Qt::MatchExactly));
+    }
+    restore(EditStormTime, "降雨历时");
+    restore(EditFlowK, "流量校正系数");
+    restore(EditFlowArea, "汇水面积");
+    restore(EditRunoffCoefficient, "综合径流系数");
+    restore(EditHengGuanPoDu, "横管坡度");
+    restore(EditXuanDiaoGuanPoDu, "悬吊管坡度");
+    restore(EditPipeNum, "管道数量");
+
+    const int pipe = ini.ReadInteger(LastData, "管材序号", -1);
+    if (pipe != -1) {
+        const QSignalBlocker blocker(cbb_Pipe);
+        cbb_Pipe->setCurrentIndex(pipe < cbb_Pipe->count() ? pipe : -1);
+    }
+
+    LoadOptionsCatalogue(ini);
+}
+
+void TFormStormCalc::LoadOptionsCatalogue(const ombrix::IniFile& ini)
+{
+    const QString province = Q(std::string(ombrix::Trim(ini.ReadString(LastData, "省", ""))));
+    if (!province.isEmpty()) {
+        const QSignalBlocker blocker(cbb_Province);
+        cbb_Province->setCurrentIndex(FindItem(cbb_Province, province));
+    }
+    if (cbb_Province->currentIndex() < 0) {
+        if (cbb_Province->count() > 0) {
+            const QSignalBlocker blocker(cbb_Province);
+            cbb_Province->setCurrentIndex(0);
+        }
+        cbb_ProvinceChange();
+        return;
+    }
+    cbb_ProvinceChange();
+
+    const QString city = Q(std::string(ombrix::Trim(ini.ReadString(LastData, "市", ""))));
+    if (!city.isEmpty()) {
+        const QSignalBlocker blocker(cbb_City);
+        cbb_City->setCurrentIndex(FindItem(cbb_City, city));
+    }
+    if (cbb_City->currentIndex() < 0) {
+        if (cbb_City->count() > 0) {
+            const QSignalBlocker blocker(cbb_City);
+            cbb_City->setCurrentIndex(0);
+        }
+        cbb_CityChange();
+        return;
+    }
+    cbb_CityChange();
+
+    const int formula = ini.ReadInteger(LastData, "公式编号", 0);
+    const QSignalBlocker blocker(ComboBoxFormulaInCity);
+    ComboBoxFormulaInCity->setCurrentIndex(formula >= 0 && formula < ComboBoxFormulaInCity->count() ? formula : -1);
+}

@@ -1,0 +1,550 @@
+// The main calculation: input checks, the per-mode input table, pipe sizing and the calculation text of
+// modes 1 to 3 against golden texts, the riser lookup and the errors of the run.
+#include "hydraulics/MainCalculation.h"
+
+#include "Error.h"
+#include "hydraulics/MemoryPipeCatalogue.h"
+#include "hydraulics/TextPadding.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace ombrix;
+
+namespace {
+
+// Materials and risers as in the reference pipe data: the building PVC-U pipe (picker index 3) and the
+// outdoor HDPE double-wall pipe of the inner-diameter series (index 7).
+const std::string PvcU = "PVC-U建筑排水管（GB/T 5836.1）";
+const std::string Hdpe = "HDPE双壁波纹管（内径系列 DN/ID，SN8，GB/T 19472.1）";
+
+MemoryPipeCatalogue ReferenceCatalogue()
+{
+    MemoryPipeCatalogue catalogue;
+    catalogue.AddDatabaseMaterial({PvcU,
+                                   {"75", "90", "110", "125", "160", "200", "250", "315"},
+                                   {"70.4", "84.0", "103.6", "118.6", "152.0", "190.2", "237.6", "299.6"},
+                                   "dn",
+                                   0.009,
+                                   "塑料管"});
+    catalogue.AddDatabaseMaterial({Hdpe,
+                                   {"200", "300", "400", "500", "600", "800", "1000", "1200"},
+                                   {"195", "294", "392", "490", "588", "785", "985", "1185"},
+                                   "DN",
+                                   0.010,
+                                   "塑料管"});
+    // Rows in the order of the riser table; the cast-iron rows must never serve a plastic material
+    // (DN150's 27.8 L/s would otherwise win for 25.43 L/s), and 125x3.7 (18.0) comes after 125x3.2
+    // (18.3) although it is smaller.
+    const struct
+    {
+        const char* category;
+        const char* prefix;
+        const char* diameter;
+        double capacity;
+    } risers[] = {
+        {"铸铁管", "DN", "75", 4.30},        {"铸铁管", "DN", "100", 9.50},       {"铸铁管", "DN", "125", 17.00},
+        {"铸铁管", "DN", "150", 27.80},      {"铸铁管", "DN", "200", 60.00},      {"铸铁管", "DN", "250", 108.00},
+        {"铸铁管", "DN", "300", 176.00},     {"塑料管", "dn", "75x2.3", 4.50},    {"塑料管", "dn", "90x3.2", 7.40},
+        {"塑料管", "dn", "110x3.2", 12.80},  {"塑料管", "dn", "125x3.2", 18.30},  {"塑料管", "dn", "125x3.7", 18.00},
+        {"塑料管", "dn", "160x4.0", 35.50},  {"塑料管", "dn", "160x4.7", 34.70},  {"塑料管", "dn", "200x4.9", 64.60},
+        {"塑料管", "dn", "200x5.9", 62.80},  {"塑料管", "dn", "250x6.2", 117.00}, {"塑料管", "dn", "250x7.3", 114.10},
+        {"塑料管", "dn", "315x7.7", 217.00}, {"塑料管", "dn", "315x9.2", 211.00},
+    };
+    for (const auto& riser : risers)
+        catalogue.AddRiser({riser.category, riser.prefix, riser.diameter, riser.capacity});
+    return catalogue;
+}
+
+/// q = 2011(1+0.811lgP)/(t+8)^0.711 in L/s·ha, with a source and an area and no conditions.
+TFormulaObject SampleFormula()
+{
+    TFormulaObject formula;
+    formula.id = "1";
+    formula.a1 = "2011";
+    formula.c = "0.811";
+    formula.b = "8";
+    formula.n = "0.711";
+    formula.Formula_Type = 0x1111;
+    formula.A_source = "示例出处";
+    formula.A_Area = "示例城区";
+    return formula;
+}
+
+using FieldTexts = std::map<InputField, std::string>;
+
+/// The texts the main window shows right after switching to `mode`, with the catchment area given.
+FieldTexts ModeDefaults(CalculationMode mode, const std::string& area)
+{
+    FieldTexts texts{{InputField::EditFlowArea, area},
+                     {InputField::EditPipeNum, "1"},
+                     {InputField::EditFlowK, "1.0"},
+                     {InputField::EditXuanDiaoGuanPoDu, "10.0"}};
+    if (mode == CalculationMode::OutdoorEstimate) {
+        texts[InputField::EditRepeatYear] = "3";
+        texts[InputField::EditStormTime] = "20";
+        texts[InputField::EditRunoffCoefficient] = "0.65";
+        texts[InputField::EditHengGuanPoDu] = "3.0";
+    } else {
+        texts[InputField::EditRepeatYear] = "5";
+        texts[InputField::EditStormTime] = "5";
+        texts[InputField::EditRunoffCoefficient] = "1.00";
+        texts[InputField::EditHengGuanPoDu] = "10.0";
+    }
+    return texts;
+}
+
+/// One main window's worth of state: inputs, record, formula list, catalogue.
+class MainCalculationTest : public testing::Test
+{
+protected:
+    MemoryPipeCatalogue catalogue = ReferenceCatalogue();
+    std::vector<TFormulaObject> formulas{SampleFormula()};
+    TFormulaObject work;
+    TAllData data;
+    std::string text;
+
+    MainInputs Inputs(CalculationMode mode, const FieldTexts& texts, const std::string& material) const
+    {
+        MainInputs inputs;
+        inputs.mode = mode;
+        inputs.fieldText = [texts](InputField field) {
+            const auto found = texts.find(field);
+            return found == texts.end() ? std::string() : found->second;
+        };
+        inputs.province = "示例省";
+        inputs.city = "示例市";
+        inputs.material = material;
+        return inputs;
+    }
+
+    FormulaSource ListedFormula()
+    {
+        FormulaSource source;
+        source.formulas = formulas;
+        source.listed = &formulas[0];
+        return source;
+    }
+
+    /// Reads the inputs and runs the calculation as the window does after a key press.
+    FormulaChoiceResult Run(const MainInputs& inputs)
+    {
+        const std::optional<InputFailure> failure = ReadMainInputs(inputs, data);
+        EXPECT_FALSE(failure) << failure->message;
+        return RunMainCalculation(inputs.mode, ListedFormula(), catalogue, FixedWidthMeasure, data, text, work);
+    }
+
+    std::string RunError(const MainInputs& inputs)
+    {
+        try {
+            Run(inputs);
+        } catch (const Error& error) {
+            return error.what();
+        }
+        return "(no error)";
+    }
+};
+
+std::string ReadGolden(const std::string& name)
+{
+    std::ifstream file(std::string(OMBRIX_TEST_DATA_DIR) + "/golden/" + name, std::ios::binary);
+    EXPECT_TRUE(file) << name;
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+std::vector<std::string> SplitCrLf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+/// Line by line, so that a difference names its line. Splitting at CR LF loses nothing, so equal lines
+/// mean equal texts.
+void ExpectGolden(const std::string& actual, const std::string& goldenName)
+{
+    const std::string expected = ReadGolden(goldenName);
+    ASSERT_NE(expected.find("\r\n"), std::string::npos) << goldenName << " has lost its CR LF line ends";
+    const std::vector<std::string> expectedLines = SplitCrLf(expected);
+    const std::vector<std::string> actualLines = SplitCrLf(actual);
+    for (std::size_t i = 0; i < std::max(expectedLines.size(), actualLines.size()); ++i) {
+        const std::string e = i < expectedLines.size() ? expectedLines[i] : "(no line)";
+        const std::string a = i < actualLines.size() ? actualLines[i] : "(no line)";
+        EXPECT_EQ(a, e) << goldenName << " line " << i + 1;
+    }
+}
+
+} // namespace
+
+// The golden texts were written by hand from the line list of the calculation text, with the numbers
+// worked out on a calculator (tests/data/golden/README.md gives them) and the first columns padded
+// with spaces to 180 and 145 pixels of the fixed-width font model.
+TEST_F(MainCalculationTest, TextsOfTheThreeModesMatchTheGoldenTexts)
+{
+    const struct
+    {
+        CalculationMode mode;
+        const char* area;
+        const std::string& material;
+        const char* golden;
+    } cases[] = {
+        {CalculationMode::RoofSingleBucket, "500", PvcU, "mode1.txt"},
+        {CalculationMode::RoofMultipleBuckets, "1200", PvcU, "mode2.txt"},
+        {CalculationMode::OutdoorEstimate, "500", Hdpe, "mode3.txt"},
+        // Nothing carries 508.66 L/s: hanging pipe (one "！"), riser and outlet pipe (two) all fail.
+        {CalculationMode::RoofMultipleBuckets, "10000", PvcU, "mode2-overflow.txt"},
+        // 254.33 L/s is above the largest plastic riser (217 L/s) but DN400 carries it outdoors.
+        {CalculationMode::RoofSingleBucket, "5000", Hdpe, "mode1-riser-overflow.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.golden);
+        data = TAllData();
+        Run(Inputs(c.mode, ModeDefaults(c.mode, c.area), c.material));
+        ExpectGolden(text, c.golden);
+    }
+}
+
+TEST_F(MainCalculationTest, RecordHoldsThePipesOfAMode2Run)
+{
+    // Values from tests/data/golden/README.md (mode 2, F = 1200 m²).
+    Run(Inputs(CalculationMode::RoofMultipleBuckets, ModeDefaults(CalculationMode::RoofMultipleBuckets, "1200"), PvcU));
+    EXPECT_NEAR(data.A_暴雨强度_LSha, 508.6626344, 1e-6);
+    EXPECT_NEAR(data.A_总雨水流量_ls, 61.0395161, 1e-6);
+    EXPECT_EQ(data.A_立管管径, "dn200x5.9");
+    EXPECT_EQ(data.A_立管排水能力_ls, 62.8);
+
+    EXPECT_TRUE(data.A_横管状态);
+    EXPECT_EQ(data.A_横管管径, 250);
+    EXPECT_EQ(data.A_横管计算管径, 250);
+    EXPECT_EQ(data.A_横管管径前缀, "dn");
+    EXPECT_NEAR(data.A_横管排水能力_ls, 85.8975415, 1e-6);
+    EXPECT_NEAR(data.A_横管排水能力_m3h, 85.8975415 * 3.6, 1e-5);
+    EXPECT_NEAR(data.A_横管流速_ms, 1.7498903, 1e-6);
+
+    EXPECT_TRUE(data.A_悬吊管状态);
+    EXPECT_EQ(data.A_悬吊管管径, 250);
+    EXPECT_NEAR(data.A_悬吊管排水能力_ls, 83.9620022, 1e-6);
+    EXPECT_NEAR(data.A_悬吊管流速_ms, 1.9944228, 1e-6);
+}
+
+TEST_F(MainCalculationTest, SizesByInnerDiameterWhenAsked)
+{
+    // 25.43 L/s at 10 ‰, n 0.009, full: inner 152.0 carries 22.79 L/s, too little; 190.2 carries 41.44.
+    MainInputs inputs =
+        Inputs(CalculationMode::RoofSingleBucket, ModeDefaults(CalculationMode::RoofSingleBucket, "500"), PvcU);
+    inputs.byInner = true;
+    Run(inputs);
+    EXPECT_EQ(data.A_横管管径, 200);
+    EXPECT_EQ(data.A_横管计算管径, 190.2);
+    EXPECT_NE(text.find("按内径计算 = 是"), std::string::npos);
+    EXPECT_NE(text.find("  最小管径 = dn200"), std::string::npos);
+}
+
+TEST_F(MainCalculationTest, Mode3IgnoresTheFlowCorrection)
+{
+    FieldTexts texts = ModeDefaults(CalculationMode::OutdoorEstimate, "500");
+    texts[InputField::EditFlowK] = "2"; // hidden in mode 3, kept from an earlier mode
+    Run(Inputs(CalculationMode::OutdoorEstimate, texts, Hdpe));
+    EXPECT_EQ(data.A_流量校正系数, 1);
+    ExpectGolden(text, "mode3.txt");
+
+    // Also when the record comes with another k, as from a script.
+    data.A_流量校正系数 = 2;
+    RunMainCalculation(CalculationMode::OutdoorEstimate, ListedFormula(), catalogue, FixedWidthMeasure, data, text,
+                       work);
+    EXPECT_EQ(data.A_流量校正系数, 1);
+    EXPECT_NEAR(data.A_总雨水流量_ls, 8.4805773, 1e-6);
+
+    // Mode 1 reads it: twice the flow of the golden text's 25.43 L/s.
+    texts = ModeDefaults(CalculationMode::RoofSingleBucket, "500");
+    texts[InputField::EditFlowK] = "2";
+    Run(Inputs(CalculationMode::RoofSingleBucket, texts, PvcU));
+    EXPECT_NEAR(data.A_总雨水流量_ls, 2 * 25.4331317, 1e-6);
+}
+
+TEST_F(MainCalculationTest, Mode1WritesNoHangingPipeAndKeepsTheEarlierOne)
+{
+    Run(Inputs(CalculationMode::RoofMultipleBuckets, ModeDefaults(CalculationMode::RoofMultipleBuckets, "1200"), PvcU));
+    const TAllData afterMode2 = data;
+
+    FieldTexts texts = ModeDefaults(CalculationMode::RoofSingleBucket, "500");
+    texts[InputField::EditXuanDiaoGuanPoDu] = "x"; // hidden in mode 1: not read, so no error
+    Run(Inputs(CalculationMode::RoofSingleBucket, texts, PvcU));
+    EXPECT_EQ(text.find("悬吊管"), std::string::npos);
+    EXPECT_NE(text.find("[立管计算]"), std::string::npos);
+    EXPECT_EQ(data.A_悬吊管坡度, afterMode2.A_悬吊管坡度);
+    EXPECT_EQ(data.A_悬吊管管径, afterMode2.A_悬吊管管径);
+    EXPECT_EQ(data.A_悬吊管排水能力_ls, afterMode2.A_悬吊管排水能力_ls);
+    EXPECT_EQ(data.A_立管管径, "dn160x4.7"); // the riser is mode 1's own
+}
+
+TEST_F(MainCalculationTest, NoPipesAreSizedAfterATableLookupOrInTheDetailedMode)
+{
+    data.A_立管管径 = "earlier";
+    data.A_横管管径 = 123;
+
+    // A tabulated intensity writes its own flow block and no pipes.
+    FormulaSource source = ListedFormula();
+    source.autoChoice = AutoChoiceRow{3, 7};
+    source.lookup = [](int, int, int) { return std::optional<TableIntensity>(TableIntensity{0x10, 250}); };
+    const MainInputs roof =
+        Inputs(CalculationMode::RoofSingleBucket, ModeDefaults(CalculationMode::RoofSingleBucket, "500"), PvcU);
+    ASSERT_FALSE(ReadMainInputs(roof, data));
+    const FormulaChoiceResult lookedUp =
+        RunMainCalculation(roof.mode, source, catalogue, FixedWidthMeasure, data, text, work);
+    EXPECT_EQ(lookedUp.kind, FormulaChoiceKind::TableLookup);
+    EXPECT_EQ(data.A_暴雨强度_LSha, 250);
+    EXPECT_NE(text.find("雨水流量Q = K*ψ*q*F/10000"), std::string::npos);
+    EXPECT_EQ(text.find("[流量计算]"), std::string::npos);
+    EXPECT_EQ(data.A_立管管径, "earlier");
+    EXPECT_EQ(data.A_横管管径, 123);
+
+    // Mode 4: n and k are 1 whatever they were; totals only, no text after the heading, no pipes.
+    data.A_管道数量 = 5;
+    data.A_流量校正系数 = 3;
+    data.A_雨水流量_ls = -1;
+    RunMainCalculation(CalculationMode::OutdoorDetailed, ListedFormula(), catalogue, FixedWidthMeasure, data, text,
+                       work);
+    EXPECT_EQ(data.A_管道数量, 1);
+    EXPECT_EQ(data.A_流量校正系数, 1);
+    EXPECT_EQ(text, "计算过程：\r\n");
+    EXPECT_EQ(data.A_雨水流量_ls, -1);
+    EXPECT_EQ(data.A_立管管径, "earlier");
+    EXPECT_EQ(data.A_横管管径, 123);
+}
+
+TEST_F(MainCalculationTest, NoFormulaLeavesAnEmptyTextAndNoPipes)
+{
+    FormulaSource source = ListedFormula();
+    formulas[0].A_condition = "P>100";
+    source.autoChoice = AutoChoiceRow{2, 0};
+    const MainInputs roof =
+        Inputs(CalculationMode::RoofSingleBucket, ModeDefaults(CalculationMode::RoofSingleBucket, "500"), PvcU);
+    ASSERT_FALSE(ReadMainInputs(roof, data));
+    const FormulaChoiceResult result =
+        RunMainCalculation(roof.mode, source, catalogue, FixedWidthMeasure, data, text, work);
+    EXPECT_EQ(result.kind, FormulaChoiceKind::NoFormula);
+    EXPECT_EQ(text, "");
+    EXPECT_TRUE(data.A_立管管径.empty());
+}
+
+TEST_F(MainCalculationTest, NoPipesIsADivisionByZero)
+{
+    // The per-pipe flow Q/n fails as the floating-point unit reports it; 0/0 is an invalid operation.
+    FieldTexts texts = ModeDefaults(CalculationMode::RoofSingleBucket, "500");
+    texts[InputField::EditPipeNum] = "0";
+    EXPECT_EQ(RunError(Inputs(CalculationMode::RoofSingleBucket, texts, PvcU)), "Floating point division by zero");
+    texts[InputField::EditFlowArea] = "0";
+    EXPECT_EQ(RunError(Inputs(CalculationMode::RoofSingleBucket, texts, PvcU)), "Invalid floating point operation");
+}
+
+TEST(ReadInputValue, ChecksNumbersAndTheReturnPeriod)
+{
+    const std::optional<std::string> other = "示例市";
+    const std::optional<std::string> chengdu = "成都";
+    const std::optional<std::string> guanghan = "广汉";
+    const std::optional<std::string> none;
+    const struct
+    {
+        const char* text;
+        const char* caption;
+        const std::optional<std::string>& city;
+        bool ok;
+        double value;
+    } cases[] = {
+        // clang-format off
+        {"",       "[汇水面积F]",     other,    false, 0},
+        {".",      "[汇水面积F]",     other,    false, 0},
+        {"1.2.3",  "[汇水面积F]",     other,    false, 0},
+        {"12a",    "[汇水面积F]",     other,    false, 0},
+        {"-500",   "[汇水面积F]",     other,    false, 0}, // the field takes digits and "." only
+        {"+5",     "[汇水面积F]",     other,    false, 0},
+        {"1e3",    "[汇水面积F]",     other,    false, 0},
+        {"500",    "[汇水面积F]",     other,    true,  500},
+        {"5.",     "[汇水面积F]",     other,    true,  5},
+        {".5",     "[汇水面积F]",     other,    true,  0.5},
+        {" 0.65 ", "[综合径流系数ψ]", other,    true,  0.65},
+        {"0",      "[汇水面积F]",     other,    true,  0}, // only the return period needs a logarithm
+        {"0",      "[重现期P]",       other,    false, 0},
+        {"0.5",    "[重现期P]",       other,    true,  0.5},
+        {"0.5",    "[重现期P]",       chengdu,  false, 0}, // (lg P)^-0.017 needs P >= 1
+        {"0.5",    "[重现期P]",       guanghan, false, 0},
+        {"1",      "[重现期P]",       chengdu,  true,  1},
+        {"5",      "[重现期P]",       chengdu,  true,  5},
+        {"5",      "[重现期P]",       none,     false, 0}, // no city selected: every field fails
+        {"500",    "[汇水面积F]",     none,     false, 0},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "'" << c.text << "' " << c.caption << " " << c.city.value_or("(none)"));
+        const InputReading reading = ReadInputValue(c.text, c.caption, c.city);
+        ASSERT_EQ(reading.value.has_value(), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(*reading.value, c.value);
+            EXPECT_TRUE(reading.message.empty());
+        } else {
+            EXPECT_EQ(reading.message, "出错：" + std::string(c.caption) + "数值有误，请检查！");
+        }
+    }
+}
+
+TEST_F(MainCalculationTest, ReadingStopsAtTheFirstBadFieldOfTheMode)
+{
+    const struct
+    {
+        CalculationMode mode;
+        std::vector<InputField> bad;
+        std::optional<InputField> failing;
+        const char* message;
+    } cases[] = {
+        {CalculationMode::RoofSingleBucket,
+         {InputField::EditRepeatYear},
+         InputField::EditRepeatYear,
+         "出错：[重现期P]数值有误，请检查！"},
+        {CalculationMode::RoofSingleBucket,
+         {InputField::EditFlowK, InputField::EditFlowArea},
+         InputField::EditFlowArea,
+         "出错：[汇水面积F]数值有误，请检查！"},
+        {CalculationMode::RoofSingleBucket,
+         {InputField::EditStormTime, InputField::EditRepeatYear},
+         InputField::EditStormTime,
+         "出错：[降雨历时t(分钟)：]数值有误，请检查！"},
+        {CalculationMode::RoofSingleBucket, {InputField::EditXuanDiaoGuanPoDu}, std::nullopt, ""},
+        {CalculationMode::RoofMultipleBuckets,
+         {InputField::EditXuanDiaoGuanPoDu},
+         InputField::EditXuanDiaoGuanPoDu,
+         "出错：[悬吊管坡度]数值有误，请检查！"},
+        {CalculationMode::OutdoorEstimate,
+         {InputField::EditHengGuanPoDu},
+         InputField::EditHengGuanPoDu,
+         "出错：[管道坡度(‰)]数值有误，请检查！"},
+        {CalculationMode::OutdoorEstimate, {InputField::EditFlowK, InputField::EditXuanDiaoGuanPoDu}, std::nullopt, ""},
+        {CalculationMode::OutdoorDetailed,
+         {InputField::EditStormTime},
+         InputField::EditStormTime,
+         "出错：[地面集水t1(分钟)]数值有误，请检查！"},
+        {CalculationMode::OutdoorDetailed,
+         {InputField::EditRepeatYear, InputField::EditFlowArea, InputField::EditPipeNum, InputField::EditFlowK},
+         std::nullopt,
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode) << " " << c.message);
+        FieldTexts texts = ModeDefaults(c.mode, "500");
+        for (InputField field : c.bad)
+            texts[field] = "";
+        const std::optional<InputFailure> failure = ReadMainInputs(Inputs(c.mode, texts, PvcU), data);
+        ASSERT_EQ(failure.has_value(), c.failing.has_value());
+        if (failure) {
+            EXPECT_EQ(failure->field, *c.failing);
+            EXPECT_EQ(failure->message, c.message);
+        }
+    }
+}
+
+TEST_F(MainCalculationTest, ReadingFillsTheRecordForTheMode)
+{
+    data.A_重现期 = 7; // what the detailed calculation put there
+    FieldTexts texts = ModeDefaults(CalculationMode::OutdoorDetailed, "500");
+    texts[InputField::EditStormTime] = "10";
+    texts[InputField::EditRepeatYear] = "3";
+    data.A_管道材质 = "earlier";
+    ASSERT_FALSE(ReadMainInputs(Inputs(CalculationMode::OutdoorDetailed, texts, Hdpe), data));
+    EXPECT_EQ(data.A_地面集水时间t1, 10);
+    EXPECT_EQ(data.A_重现期, 7);
+    EXPECT_EQ(data.A_横管坡度, 10);
+    EXPECT_EQ(data.A_管道材质, "earlier"); // the detailed calculation takes its materials per segment
+    EXPECT_EQ(data.City, "示例市");
+
+    ASSERT_FALSE(ReadMainInputs(
+        Inputs(CalculationMode::RoofMultipleBuckets, ModeDefaults(CalculationMode::RoofMultipleBuckets, "1200"), PvcU),
+        data));
+    EXPECT_EQ(data.A_重现期, 5);
+    EXPECT_EQ(data.A_降雨历时, 5);
+    EXPECT_EQ(data.A_地面集水时间t1, 5);
+    EXPECT_EQ(data.A_汇水面积, 1200);
+    EXPECT_EQ(data.A_综合径流系数, 1);
+    EXPECT_EQ(data.A_悬吊管坡度, 10);
+    EXPECT_EQ(data.A_管道材质, PvcU);
+    EXPECT_EQ(data.Province, "示例省");
+}
+
+TEST(MainInputTable, NamesEachFieldAndItsCaptionPerMode)
+{
+    // Reading order and the modes of each row; t is read twice (into t1 first).
+    std::vector<std::string> mode2;
+    for (const MainInputRow& row : MainInputTable())
+        if (const char* caption = row.Caption(CalculationMode::RoofMultipleBuckets))
+            mode2.push_back(std::string(InputFieldName(row.field)) + " " + caption);
+    const std::vector<std::string> expected = {
+        "EditStormTime [降雨历时t(分钟)：]",
+        "EditHengGuanPoDu [排出管坡度(‰)：]",
+        "EditRepeatYear [重现期P]",
+        "EditFlowArea [汇水面积F]",
+        "EditStormTime [降雨历时t(分钟)：]",
+        "EditRunoffCoefficient [综合径流系数ψ]",
+        "EditPipeNum [管道数量]",
+        "EditXuanDiaoGuanPoDu [悬吊管坡度]",
+        "EditFlowK [流量校正系数k]",
+    };
+    EXPECT_EQ(mode2, expected);
+}
+
+TEST(PipeCatalogue, RiserFlowIsRoundedToTwoDecimalsFirst)
+{
+    MemoryPipeCatalogue catalogue;
+    catalogue.AddDatabaseMaterial({"测试管", {"110"}, {"103.6"}, "dn", 0.009, "塑料管"});
+    catalogue.AddRiser({"塑料管", "dn", "A", 3.47});
+    catalogue.AddRiser({"塑料管", "dn", "B", 3.45});
+    catalogue.AddRiser({"塑料管", "dn", "C", 3.46});
+    // 3.456 rounds to 3.46: B (3.45) is too small although it would carry 3.45…; 3.454 rounds to 3.45.
+    const auto at3456 = catalogue.RiserFor("测试管", 3.456);
+    ASSERT_TRUE(at3456);
+    EXPECT_EQ(at3456->text, "dnC");
+    EXPECT_EQ(at3456->capacityLs, 3.46);
+    const auto at3454 = catalogue.RiserFor("测试管", 3.454);
+    ASSERT_TRUE(at3454);
+    EXPECT_EQ(at3454->text, "dnB");
+    EXPECT_FALSE(catalogue.RiserFor("测试管", 3.4751)); // 3.48: above every riser
+    EXPECT_FALSE(catalogue.RiserFor("未知管", 1.0));    // no database row, no category
+}
+
+TEST(PipeCatalogue, CustomSectionsComeFirstExceptForTheDatabaseReadsAndTheCategory)
+{
+    MemoryPipeCatalogue catalogue;
+    catalogue.AddDatabaseMaterial({"塑料管A", {"110"}, {"103.6"}, "dn", 0.009, "塑料管"});
+    catalogue.AddCustomMaterial({"塑料管A", {"75"}, {"70"}, "de", 0.010, ""});
+    catalogue.AddCustomMaterial({"塑料管A", {"90"}, {"84"}, "De", 0.011, ""}); // later in the file: wins
+    catalogue.AddCustomMaterial({"自定义管", {"50"}, {"46"}, "d", 0.012, "钢管"});
+    catalogue.AddRiser({"塑料管", "dn", "110", 12.8});
+    catalogue.AddRiser({"钢管", "D", "114.3", 9.4});
+
+    const PipeMaterialData custom = catalogue.MaterialData("塑料管A");
+    EXPECT_EQ(custom.nominalDiameters, std::vector<std::string>{"90"});
+    EXPECT_EQ(custom.prefix, "De");
+    EXPECT_EQ(custom.roughness, 0.011);
+    EXPECT_EQ(custom.category, "塑料管");
+    EXPECT_EQ(catalogue.DatabaseMaterialData("塑料管A").nominalDiameters, std::vector<std::string>{"110"});
+    EXPECT_EQ(catalogue.MaterialData("塑料管a").nominalDiameters.size(), 0u); // names match exactly
+
+    // A custom-only material has no category, hence no riser, whatever its section says.
+    EXPECT_EQ(catalogue.MaterialData("自定义管").category, "");
+    EXPECT_FALSE(catalogue.RiserFor("自定义管", 1.0));
+    EXPECT_TRUE(catalogue.RiserFor("塑料管A", 1.0));
+
+    const PipeMaterialData unknown = catalogue.MaterialData("未知管");
+    EXPECT_EQ(unknown.name, "未知管");
+    EXPECT_TRUE(unknown.nominalDiameters.empty());
+    EXPECT_EQ(unknown.roughness, 0.0);
+}
