@@ -6,7 +6,7 @@ set -euo pipefail
 OMBRIX_PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libgl-dev
-    libsqlcipher-dev
+    libsqlcipher-dev libssl-dev
     libzip-dev
     libicu-dev
     libgtest-dev libgmock-dev

@@ -12,6 +12,16 @@ namespace {
 
 const Command Commands[] = {
     {"eval", "\"<表达式>\"", "计算一个算式的值（与公式计算所用的算式规则相同）", CmdEval},
+    {"provinces", "[--search 首字母] [--json]", "列出省份（可按拼音首字母搜索）", CmdProvinces},
+    {"cities", "<省份> [--search 首字母] [--json]", "列出一个省份的城市（可按拼音首字母搜索）", CmdCities},
+    {"formulas", "<省份> <城市> [--main-only] [--json]", "列出一个城市的暴雨强度公式", CmdFormulas},
+    {"intensity", "<省份> <城市> -P <重现期> -t <降雨历时> [--formula N] [--json]",
+     "计算暴雨强度 q（L/s.ha、mm/min、mm/h），N 为“公式N”的序号", CmdIntensity},
+    {"calc",
+     "<省份> <城市> --mode 1|2|3 [-P 年] [-t 分钟] [-F 汇水面积m2] [--psi ψ] [-k k] [--slope ‰] "
+     "[--hang-slope ‰] [-n 管道数量] [--pipe 名称|序号] [--inner] [--formula N] [--json]",
+     "屋面单斗(1)、屋面多斗(2)重力流或室外估算(3)：设计流量与管径，输出计算过程", CmdCalc},
+    {"pipes", "[--json]", "列出管道材质及其管径、内径、粗糙系数", CmdPipes},
     {"check-catalogue", "[--shipped-only]",
      "按程序的算法检查每个可见公式、每个城市的自动选择和管道表；有问题时退出码为1", CmdCheckCatalogue},
     {"catalogue", "--stats [--shipped-only]", "公式库统计：按省份、城市、公式形式和出处年份计数", CmdCatalogue},

@@ -39,6 +39,12 @@ int RunCli(const std::vector<std::string>& args, CliContext& context);
 
 // Subcommands, one file each.
 int CmdEval(const std::vector<std::string>& words, CliContext& context);
+int CmdProvinces(const std::vector<std::string>& words, CliContext& context);
+int CmdCities(const std::vector<std::string>& words, CliContext& context);
+int CmdFormulas(const std::vector<std::string>& words, CliContext& context);
+int CmdIntensity(const std::vector<std::string>& words, CliContext& context);
+int CmdCalc(const std::vector<std::string>& words, CliContext& context);
+int CmdPipes(const std::vector<std::string>& words, CliContext& context);
 int CmdCheckCatalogue(const std::vector<std::string>& words, CliContext& context);
 int CmdCatalogue(const std::vector<std::string>& words, CliContext& context);
 

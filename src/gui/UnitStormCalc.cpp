@@ -3,6 +3,7 @@
 
 #include "DropDownComboBox.h"
 #include "catalogue/StormCatalogue.h"
+#include "storage/AtomicFile.h"
 #include "storage/Paths.h"
 #include "storage/Resources.h"
 #include "storage/TempDatabase.h"
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -38,6 +40,20 @@ const char* const SegmentColumnTitles[20] = {
     "管段编号",   "管段长度m",      "本段面积ha", "转输面积ha",    "重现期Y",     "汇流时间min", "管内时间min",
     "暴雨强度L/s.ha", "径流系数",  "平均径流系数", "单位流量L/s.ha", "附加流量L/s", "设计流量L/s", "管道材质",
     "设计管径",   "计算内径mm",     "管道坡度‰",  "流速m/s",       "排水能力L/s", "管道坡降m",
+};
+
+/// Draws each item of a list on one line, centred (the return-period list).
+class CentredItemDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = Qt::AlignCenter;
+    }
 };
 
 /// The pixel height of the parameter rows; the grid spacing between rows is 6.
@@ -118,7 +134,13 @@ void TFormStormCalc::FormCreate()
     // Every run writes the shipped database to a fresh temporary file. Without it the window stays
     // without catalogue (pickers disabled) until the user closes it.
     try {
-        dbFile_ = std::make_unique<ombrix::TempDatabaseFile>(ombrix::FindResource("STORM"));
+        if (environment_.catalogueFile.isEmpty()) {
+            dbFile_ = std::make_unique<ombrix::TempDatabaseFile>(ombrix::FindResource("STORM"));
+        } else {
+            const std::string bytes = ombrix::ReadFileBytes(environment_.catalogueFile.toStdString());
+            dbFile_ = std::make_unique<ombrix::TempDatabaseFile>(
+                std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+        }
     } catch (const std::exception& e) {
         messages_.ShowMessage(this, QStringLiteral("错误"), QString::fromStdString(e.what()),
                               MessageService::Icon::Error);
@@ -307,6 +329,7 @@ void TFormStormCalc::BuildGroupBox2()
     EditRepeatYear = ValueEdit(GroupBox2, "EditRepeatYear", QStringLiteral("5"), QStringLiteral("重现期P"));
     ComboBoxRepeatYear = Named(new QComboBox(GroupBox2), "ComboBoxRepeatYear");
     ComboBoxRepeatYear->setMaxVisibleItems(10);
+    ComboBoxRepeatYear->setItemDelegate(new CentredItemDelegate(ComboBoxRepeatYear));
     ComboBoxRepeatYear->setFixedHeight(RowHeight);
     ComboBoxRepeatYear->hide();
     btn_StormTime = NameButton(GroupBox2, "btn_StormTime", 2, QStringLiteral("降雨历时t(分钟)："));

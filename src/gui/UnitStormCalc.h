@@ -46,6 +46,8 @@ struct StormCalcEnvironment
 {
     QString appDir;     ///< folder of the executable, ending with a separator
     QString profileDir; ///< per-user settings folder, ending with a separator
+    /// A catalogue database to use instead of the one built into the program (tests); empty: built-in.
+    QString catalogueFile;
 };
 
 class TFormStormCalc : public QMainWindow

@@ -12,7 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QScrollBar>
+#include <QTextCursor>
 #include <QSignalBlocker>
 
 namespace {
@@ -83,8 +83,9 @@ void TFormStormCalc::MyCalcFuncMain()
             QString text = Q(CalcProcessText);
             text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             Memo_Result->setPlainText(text);
-            Memo_Result->selectAll();
-            Memo_Result->verticalScrollBar()->setValue(Memo_Result->verticalScrollBar()->maximum());
+            // Shown from its end, as a memo does after selecting all of a text it does not focus.
+            Memo_Result->moveCursor(QTextCursor::End);
+            Memo_Result->ensureCursorVisible();
         }
     } catch (const std::exception& e) {
         Memo_Result->clear();

@@ -5,6 +5,7 @@
 #include "UnitStormCalc.h"
 #include "services/MessageService.h"
 
+#include <QDir>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -66,6 +67,14 @@ struct TestFolders
     QTemporaryDir app;
     QTemporaryDir profile;
     QTemporaryDir temp;
+
+    /// The folders with the small test catalogue in place of the built-in one.
+    StormCalcEnvironment TestCatalogueEnvironment() const
+    {
+        StormCalcEnvironment environment = Environment();
+        environment.catalogueFile = QStringLiteral(OMBRIX_TEST_CATALOGUE);
+        return environment;
+    }
 
     StormCalcEnvironment Environment() const
     {

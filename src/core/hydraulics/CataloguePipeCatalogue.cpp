@@ -61,25 +61,28 @@ PipeMaterialData CataloguePipeCatalogue::DatabaseMaterialData(const std::string&
     return unknown;
 }
 
-PipeMaterialData CataloguePipeCatalogue::MaterialData(const std::string& name) const
+PipeMaterialData MaterialFromCustomSection(const IniFile& custom, const std::string& name, PipeMaterialData base)
 {
-    PipeMaterialData data = DatabaseMaterialData(name);
-    const auto custom = LoadCustomFile(customPipeFile_);
-    if (!custom)
-        return data;
-    const std::vector<std::string> sections = custom->Sections();
+    const std::vector<std::string> sections = custom.Sections();
     for (auto section = sections.rbegin(); section != sections.rend(); ++section) {
         if (*section != name) // the section must match exactly, case included
             continue;
         // Read the lists with their quotes: a list whose first and last pieces are both quoted must not
         // lose them to the profile rule that strips quotes around a whole value.
-        data.nominalDiameters = SplitPipeList(custom->ReadString(name, "Diamter", "", IniFile::Quotes::Keep));
-        data.innerDiameters = SplitPipeList(custom->ReadString(name, "InnerDiamter", "", IniFile::Quotes::Keep));
-        data.prefix = custom->ReadString(name, "Prefix", "");
-        data.roughness = ParseNumber(custom->ReadString(name, "CrudeRadio", "")).value_or(0.0);
+        base.nominalDiameters = SplitPipeList(custom.ReadString(name, "Diamter", "", IniFile::Quotes::Keep));
+        base.innerDiameters = SplitPipeList(custom.ReadString(name, "InnerDiamter", "", IniFile::Quotes::Keep));
+        base.prefix = custom.ReadString(name, "Prefix", "");
+        base.roughness = ParseNumber(custom.ReadString(name, "CrudeRadio", "")).value_or(0.0);
         break;
     }
-    return data;
+    return base;
+}
+
+PipeMaterialData CataloguePipeCatalogue::MaterialData(const std::string& name) const
+{
+    PipeMaterialData data = DatabaseMaterialData(name);
+    const auto custom = LoadCustomFile(customPipeFile_);
+    return custom ? MaterialFromCustomSection(*custom, name, std::move(data)) : data;
 }
 
 std::vector<std::string> CataloguePipeCatalogue::MaterialNames() const

@@ -38,6 +38,13 @@ private:
     std::string customPipeFile_;
 };
 
+class IniFile;
+
+/// `base` with the diameters, inner diameters, prefix and roughness of the custom file's last section
+/// named exactly `name` (a missing or non-numeric roughness reads as 0); `base` unchanged when the
+/// file has no such section. The category stays the database's.
+PipeMaterialData MaterialFromCustomSection(const IniFile& custom, const std::string& name, PipeMaterialData base);
+
 /// A "|" list of the custom file as the editor writes it: split at every "|", empty pieces kept, a
 /// quoted piece unquoted; an empty value is an empty list.
 std::vector<std::string> SplitPipeList(const std::string& value);

@@ -1,0 +1,230 @@
+// ombrix-cli calc: the main window's calculation of a roof or outdoor-estimate job and its text.
+#include "Cli.h"
+#include "CliArgs.h"
+#include "CliCatalogue.h"
+#include "CliOutput.h"
+#include "Json.h"
+
+#include "Error.h"
+#include "hydraulics/MainCalculation.h"
+#include "text/NumberFormat.h"
+#include "text/Utf8.h"
+
+#include <algorithm>
+#include <map>
+
+namespace ombrix::cli {
+
+namespace {
+
+/// The field texts a mode switch of the window puts in place, and its pipe material. The catchment area
+/// keeps its text over mode switches; "500" is the text the window starts with.
+struct ModeDefaults
+{
+    const char* name;
+    const char* P;
+    const char* t;
+    const char* psi;
+    const char* slope;
+    const char* pipes;
+    const char* k;         ///< read in modes 1 and 2 only
+    const char* hangSlope; ///< read in mode 2 only
+    std::size_t materialIndex;
+};
+
+constexpr const char* DefaultFlowArea = "500";
+
+const ModeDefaults& DefaultsOf(CalculationMode mode)
+{
+    static const ModeDefaults roofSingle{"屋面单斗重力流", "5", "5", "1.00", "10.0", "1", "1.0", "10.0", 3};
+    static const ModeDefaults roofMultiple{"屋面多斗重力流", "5", "5", "1.00", "10.0", "1", "1.0", "10.0", 3};
+    static const ModeDefaults outdoorEstimate{"室外估算", "3", "20", "0.65", "3.0", "1", "1.0", "10.0", 7};
+    switch (mode) {
+    case CalculationMode::RoofMultipleBuckets:
+        return roofMultiple;
+    case CalculationMode::OutdoorEstimate:
+        return outdoorEstimate;
+    default:
+        return roofSingle;
+    }
+}
+
+CalculationMode ModeOption(const CliArgs& args)
+{
+    const std::optional<std::string> text = args.Value("--mode");
+    if (!text)
+        throw UsageError("calc 需要计算类型 --mode 1|2|3");
+    const std::string_view mode = Trim(*text);
+    if (mode == "1")
+        return CalculationMode::RoofSingleBucket;
+    if (mode == "2")
+        return CalculationMode::RoofMultipleBuckets;
+    if (mode == "3")
+        return CalculationMode::OutdoorEstimate;
+    throw UsageError("--mode 只能是 1（屋面单斗重力流）、2（屋面多斗重力流）或 3（室外估算），不是 " + *text);
+}
+
+/// The material the run uses: --pipe as a listed name (whole text, Latin letters without regard to
+/// case) or as a 0-based index into the list; without it, the mode's default index.
+std::string MaterialOption(const CliArgs& args, const std::vector<std::string>& materials, std::size_t defaultIndex)
+{
+    const auto listing = [&]() {
+        std::string text;
+        for (std::size_t i = 0; i < materials.size(); ++i)
+            text += "\n  " + std::to_string(i) + "  " + materials[i];
+        return text;
+    };
+    const std::optional<std::string> typed = args.Value("--pipe");
+    if (!typed) {
+        if (defaultIndex >= materials.size())
+            throw Error("管道材质列表只有" + std::to_string(materials.size()) + "项，没有默认的第" +
+                        std::to_string(defaultIndex) + "项，请用 --pipe 指定：" + listing());
+        return materials[defaultIndex];
+    }
+    if (const auto name = MatchListedName(materials, *typed))
+        return *name;
+    const std::string_view digits = Trim(*typed);
+    if (!digits.empty() && digits.size() <= 9 &&
+        std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
+        const std::size_t index = std::stoul(std::string(digits));
+        if (index < materials.size())
+            return materials[index];
+    }
+    throw Error("没有管道材质“" + *typed + "”。可选（序号或名称）：" + listing());
+}
+
+void WriteAllData(JsonWriter& json, const TAllData& d)
+{
+    json.Member("Province", d.Province)
+        .Member("City", d.City)
+        .Member("A_重现期", d.A_重现期)
+        .Member("A_降雨历时", d.A_降雨历时)
+        .Member("A_地面集水时间t1", d.A_地面集水时间t1)
+        .Member("A_流量校正系数", d.A_流量校正系数)
+        .Member("A_汇水面积", d.A_汇水面积)
+        .Member("A_综合径流系数", d.A_综合径流系数)
+        .Member("A_管道数量", d.A_管道数量)
+        .Member("A_管道材质", d.A_管道材质)
+        .Member("A_按内径计算", d.A_按内径计算)
+        .Member("A_暴雨强度_LSha", d.A_暴雨强度_LSha)
+        .Member("A_暴雨强度_MmMin", d.A_暴雨强度_MmMin)
+        .Member("A_暴雨强度_MmH", d.A_暴雨强度_MmH)
+        .Member("A_单位雨水流量_ls", d.A_单位雨水流量_ls)
+        .Member("A_单位雨水流量_m3s", d.A_单位雨水流量_m3s)
+        .Member("A_单位雨水流量_m3h", d.A_单位雨水流量_m3h)
+        .Member("A_总雨水流量_ls", d.A_总雨水流量_ls)
+        .Member("A_总雨水流量_m3s", d.A_总雨水流量_m3s)
+        .Member("A_总雨水流量_m3h", d.A_总雨水流量_m3h)
+        .Member("A_雨水流量_ls", d.A_雨水流量_ls)
+        .Member("A_雨水流量_m3s", d.A_雨水流量_m3s)
+        .Member("A_雨水流量_m3h", d.A_雨水流量_m3h)
+        .Member("A_横管状态", d.A_横管状态)
+        .Member("A_横管坡度", d.A_横管坡度)
+        .Member("A_横管流速_ms", d.A_横管流速_ms)
+        .Member("A_横管排水能力_ls", d.A_横管排水能力_ls)
+        .Member("A_横管排水能力_m3s", d.A_横管排水能力_m3s)
+        .Member("A_横管排水能力_m3h", d.A_横管排水能力_m3h)
+        .Member("A_横管管径", d.A_横管管径)
+        .Member("A_横管计算管径", d.A_横管计算管径)
+        .Member("A_横管管径前缀", d.A_横管管径前缀)
+        .Member("A_悬吊管状态", d.A_悬吊管状态)
+        .Member("A_悬吊管坡度", d.A_悬吊管坡度)
+        .Member("A_悬吊管流速_ms", d.A_悬吊管流速_ms)
+        .Member("A_悬吊管排水能力_ls", d.A_悬吊管排水能力_ls)
+        .Member("A_悬吊管排水能力_m3s", d.A_悬吊管排水能力_m3s)
+        .Member("A_悬吊管排水能力_m3h", d.A_悬吊管排水能力_m3h)
+        .Member("A_悬吊管管径", d.A_悬吊管管径)
+        .Member("A_悬吊管计算管径", d.A_悬吊管计算管径)
+        .Member("A_悬吊管管径前缀", d.A_悬吊管管径前缀)
+        .Member("A_立管管径", d.A_立管管径)
+        .Member("A_立管排水能力_ls", d.A_立管排水能力_ls)
+        .Member("A_是复算", d.A_是复算);
+}
+
+} // namespace
+
+int CmdCalc(const std::vector<std::string>& words, CliContext& context)
+{
+    const CliArgs args(
+        words, {"--mode", "-P", "-t", "-F", "--psi", "-k", "--slope", "--hang-slope", "-n", "--pipe", "--formula"},
+        {"--inner", "--json"});
+    if (args.Positional().size() != 2)
+        throw UsageError("calc 需要省份和城市");
+    const CalculationMode mode = ModeOption(args);
+    // A value the mode does not read would be dropped without a word; say so instead.
+    if (mode == CalculationMode::OutdoorEstimate && args.Value("-k"))
+        throw UsageError("流量校正系数 -k 只用于 --mode 1 和 2");
+    if (mode != CalculationMode::RoofMultipleBuckets && args.Value("--hang-slope"))
+        throw UsageError("悬吊管坡度 --hang-slope 只用于 --mode 2");
+    const std::optional<int> formulaNumber = FormulaNumberOption(args);
+
+    CliCatalogue catalogue(context);
+    StormCatalogue& storm = catalogue.Catalogue();
+    const std::string province = catalogue.ResolveProvince(args.Positional()[0]);
+    const std::string city = catalogue.ResolveCity(province, args.Positional()[1]);
+    const ModeDefaults& defaults = DefaultsOf(mode);
+
+    const std::map<InputField, std::string> fieldTexts = {
+        {InputField::EditRepeatYear, args.Value("-P").value_or(defaults.P)},
+        {InputField::EditStormTime, args.Value("-t").value_or(defaults.t)},
+        {InputField::EditFlowArea, args.Value("-F").value_or(DefaultFlowArea)},
+        {InputField::EditRunoffCoefficient, args.Value("--psi").value_or(defaults.psi)},
+        {InputField::EditFlowK, args.Value("-k").value_or(defaults.k)},
+        {InputField::EditHengGuanPoDu, args.Value("--slope").value_or(defaults.slope)},
+        {InputField::EditXuanDiaoGuanPoDu, args.Value("--hang-slope").value_or(defaults.hangSlope)},
+        {InputField::EditPipeNum, args.Value("-n").value_or(defaults.pipes)},
+    };
+    MainInputs inputs;
+    inputs.mode = mode;
+    inputs.fieldText = [&fieldTexts](InputField field) { return fieldTexts.at(field); };
+    inputs.province = province;
+    inputs.city = city;
+    inputs.material = MaterialOption(args, storm.Pipes().MaterialNames(), defaults.materialIndex);
+    inputs.byInner = args.Flag("--inner");
+
+    TAllData data;
+    if (const std::optional<InputFailure> failure = ReadMainInputs(inputs, data)) {
+        context.err << failure->message << '\n';
+        return 1;
+    }
+
+    CityFormulaChoice choice = ChooseCityFormula(storm, province, city, formulaNumber);
+    std::vector<TFormulaObject>& formulas = choice.set.CityFormulas;
+    FormulaSource source;
+    source.formulas = formulas;
+    source.autoChoice = choice.autoChoice;
+    source.listed = choice.listedIndex >= 0 ? &formulas[static_cast<std::size_t>(choice.listedIndex)] : nullptr;
+    source.lookup = storm.TableLookup();
+
+    std::string calcProcessText;
+    TFormulaObject workFormula;
+    const FormulaChoiceResult result =
+        RunMainCalculation(mode, source, storm.Pipes(), FixedWidthMeasure, data, calcProcessText, workFormula);
+    if (!result.intensityComputed) {
+        context.err << province << "-" << city << "：";
+        if (result.kind == FormulaChoiceKind::NoFormula)
+            context.err << "P=" << FormatGeneral(data.A_重现期) << "年、t=" << FormatGeneral(data.A_降雨历时) << "分钟"
+                        << ChoiceTexts::NoFormula << '\n';
+        else
+            context.err << "没有可用的公式\n";
+        return 1;
+    }
+
+    if (!args.Flag("--json")) {
+        context.out << TerminalLines(calcProcessText);
+        return 0;
+    }
+    const bool fromTable = result.kind == FormulaChoiceKind::TableLookup;
+    JsonWriter json(context.out);
+    json.BeginObject().Member("mode", static_cast<int>(mode)).Member("modeName", defaults.name);
+    WriteAllData(json, data);
+    json.Member("choice", FormulaChoiceKindName(result.kind))
+        .Member("choiceText", FormulaChoiceKindText(result.kind))
+        .Member("display", result.texts && !fromTable ? result.texts->display : std::string())
+        .Member("text", TerminalLines(calcProcessText))
+        .EndObject()
+        .Finish();
+    return 0;
+}
+
+} // namespace ombrix::cli

@@ -1,0 +1,198 @@
+// Start-up and shutdown of the main window with a small test catalogue: the per-run database file, the
+// pickers, the first calculation, the settings written at exit and read at the next start.
+#include "GuiTestSupport.h"
+
+#include "text/IniFile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TFormStormCalc> StartWindow(const StormCalcEnvironment& environment, MessageService& messages)
+{
+    auto window = std::make_unique<TFormStormCalc>(environment, messages);
+    window->show();
+    if (!QTest::qWaitFor([&] { return window->StartupFinished() || window->Terminated(); }, 5000))
+        qWarning("start-up did not finish");
+    return window;
+}
+
+QStringList Items(const QComboBox* list)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items.append(list->itemText(i));
+    return items;
+}
+
+} // namespace
+
+class StartupTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void temporaryDatabaseLivesAsLongAsTheWindow()
+    {
+        TestFolders folders;
+        RecordingMessageService messages;
+        auto window = StartWindow(folders.TestCatalogueEnvironment(), messages);
+        QVERIFY(window->StartupFinished());
+        const QString dbFile = window->DbFile();
+        QVERIFY(dbFile.startsWith(folders.temp.path()));
+        QVERIFY(QFileInfo(dbFile).fileName().startsWith(QStringLiteral("tmp")));
+        QVERIFY(QFile::exists(dbFile));
+        window.reset();
+        QVERIFY(!QFile::exists(dbFile));
+    }
+
+    void firstStartShowsTheFirstProvinceCityAndResult()
+    {
+        TestFolders folders;
+        RecordingMessageService messages;
+        auto window = StartWindow(folders.TestCatalogueEnvironment(), messages);
+        QVERIFY(messages.messages.empty());
+        QVERIFY(window->cbb_Province->isEnabled());
+        QVERIFY(window->RadioButton1->isChecked());
+        QCOMPARE(window->cbb_Province->currentText(), Items(window->cbb_Province).first());
+        QVERIFY(window->cbb_City->currentIndex() == 0);
+        QVERIFY(window->Label_Notice->text().startsWith(QStringLiteral("[") + window->cbb_Province->currentText()));
+        QVERIFY(window->Memo_Result->toPlainText().startsWith(QStringLiteral("计算过程：")));
+    }
+
+    void junkDatabaseFileIsReportedAndEndsTheProgram()
+    {
+        // A database file whose bytes are not the catalogue: connecting fails with SQLite's message.
+        TestFolders folders;
+        QFile junk(folders.app.filePath(QStringLiteral("junk.db")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(4096, 'x'));
+        junk.close();
+        StormCalcEnvironment environment = folders.Environment();
+        environment.catalogueFile = junk.fileName();
+        RecordingMessageService messages;
+        auto window = StartWindow(environment, messages);
+        QVERIFY(window->Terminated());
+        QCOMPARE(messages.messages.size(), std::size_t{1});
+        QCOMPARE(messages.messages[0].title, QStringLiteral("错误"));
+        QVERIFY(messages.messages[0].text.startsWith(QStringLiteral("出错：")));
+    }
+
+    void deletedDatabaseFileIsReportedAsDamagedProgram()
+    {
+        TestFolders folders;
+        RecordingMessageService messages;
+        auto window = std::make_unique<TFormStormCalc>(folders.TestCatalogueEnvironment(), messages);
+        QVERIFY(QFile::remove(window->DbFile()));
+        window->show();
+        QVERIFY(QTest::qWaitFor([&] { return window->Terminated(); }, 5000));
+        QCOMPARE(messages.messages.size(), std::size_t{1});
+        QCOMPARE(messages.messages[0].title, QStringLiteral("信息"));
+        QCOMPARE(messages.messages[0].text, QStringLiteral("程序文件损坏，请重新下载新程序文件！"));
+    }
+
+    void typingInitialsNarrowsTheProvinces()
+    {
+        TestFolders folders;
+        RecordingMessageService messages;
+        auto window = StartWindow(folders.TestCatalogueEnvironment(), messages);
+        window->cbb_Province->lineEdit()->clear();
+        QTest::keyClicks(window->cbb_Province->lineEdit(), QStringLiteral("sh"));
+        QCOMPARE(Items(window->cbb_Province), QStringList{QStringLiteral("上海")});
+        QCOMPARE(window->cbb_Province->currentText(), QStringLiteral("sh")); // the typed text stays
+        // Choosing the match loads its cities; the drop-down then shows every province again.
+        window->cbb_Province->setCurrentIndex(0);
+        window->cbb_ProvinceChange(true);
+        QCOMPARE(window->cbb_City->currentText(), QStringLiteral("上海"));
+        window->cbb_ProvinceDropDown();
+        QVERIFY(window->cbb_Province->count() > 1);
+        QCOMPARE(window->cbb_Province->currentText(), QStringLiteral("上海"));
+    }
+
+    void automaticChoiceCityListsTheTemporaryEntry()
+    {
+        TestFolders folders;
+        RecordingMessageService messages;
+        auto window = StartWindow(folders.TestCatalogueEnvironment(), messages);
+        window->cbb_Province->setCurrentIndex(window->cbb_Province->findText(QStringLiteral("北京")));
+        window->cbb_ProvinceChange(true);
+        window->cbb_City->setCurrentIndex(window->cbb_City->findText(QStringLiteral("北京Ⅰ区")));
+        window->cbb_CityChange(true);
+        QVERIFY(window->Label_Notice->text().endsWith(QStringLiteral(" [按P-t自动选择]")));
+        QVERIFY(!window->ComboBoxFormulaInCity->isEnabled());
+        const int last = window->ComboBoxFormulaInCity->count() - 1;
+        QCOMPARE(window->ComboBoxFormulaInCity->itemText(last), QStringLiteral("临时"));
+        // t = 5 chooses the t≤5 piece by its condition.
+        window->EditStormTime->setText(QStringLiteral("5"));
+        window->MyCalcFuncMain();
+        QVERIFY(window->ComboBoxFormulaInCity->currentText().contains(QStringLiteral("t≤5min")));
+        QVERIFY(window->Memo_Result->toPlainText().contains(QStringLiteral("1558(1+0.955lgP)")));
+    }
+
+    void clearingTheReturnPeriodShowsTheBalloon()
+    {
+        TestFolders folders;
+        RecordingMessageService messages;
+        auto window = StartWindow(folders.TestCatalogueEnvironment(), messages);
+        window->EditRepeatYear->setFocus();
+        window->EditRepeatYear->selectAll();
+        QTest::keyClick(window->EditRepeatYear, Qt::Key_Backspace);
+        QCOMPARE(messages.balloons.last(), QStringLiteral("出错：[重现期P]数值有误，请检查！"));
+        QVERIFY(window->Memo_Result->toPlainText().isEmpty());
+        QTest::keyClicks(window->EditRepeatYear, QStringLiteral("3"));
+        QVERIFY(window->Memo_Result->toPlainText().contains(QStringLiteral("P = 3年")));
+    }
+
+    void settingsOfAModeFourRunComeBack()
+    {
+        TestFolders folders;
+        RecordingMessageService messages;
+        {
+            auto window = StartWindow(folders.TestCatalogueEnvironment(), messages);
+            window->EditFlowArea->setText(QStringLiteral("1234"));
+            QTest::mouseClick(window->RadioButton4, Qt::LeftButton);
+            window->EditRepeatYear->setText(QStringLiteral("7"));
+            window->cbb_Province->setCurrentIndex(window->cbb_Province->findText(QStringLiteral("上海")));
+            window->cbb_ProvinceChange(true);
+        }
+        const ombrix::IniFile saved = ombrix::IniFile::Load(folders.profile.filePath("options.ini").toStdString());
+        QCOMPARE(saved.ReadInteger("LASTDATA", "计算类型序号", 0), 4);
+        QCOMPARE(saved.ReadString("LASTDATA", "省", ""), std::string("上海"));
+
+        auto window = StartWindow(folders.TestCatalogueEnvironment(), messages);
+        QVERIFY(window->RadioButton4->isChecked());
+        QCOMPARE(window->EditRepeatYear->text(), QStringLiteral("7"));   // saved text over the mode default
+        QCOMPARE(window->EditFlowArea->text(), QStringLiteral("1234")); // hidden in mode 4, still restored
+        QCOMPARE(window->cbb_Province->currentText(), QStringLiteral("上海"));
+    }
+
+    void unknownSavedProvinceFallsBackToTheFirst()
+    {
+        TestFolders folders;
+        {
+            ombrix::IniFile ini = ombrix::IniFile::Load(folders.profile.filePath("options.ini").toStdString());
+            ini.WriteString("LASTDATA", "省", "火星");
+            ini.WriteString("LASTDATA", "市", "上海");
+            ini.WriteString("LASTDATA", "重现期", "abc");
+            ini.Save();
+        }
+        RecordingMessageService messages;
+        auto window = StartWindow(folders.TestCatalogueEnvironment(), messages);
+        QCOMPARE(window->cbb_Province->currentIndex(), 0);
+        // A saved text that is no number is restored as it is and reported by the calculation.
+        QCOMPARE(window->EditRepeatYear->text(), QStringLiteral("abc"));
+        QCOMPARE(messages.balloons.last(), QStringLiteral("出错：[重现期P]数值有误，请检查！"));
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "StartupTest.moc"
