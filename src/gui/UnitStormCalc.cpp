@@ -163,11 +163,6 @@ void TFormStormCalc::paintEvent(QPaintEvent* event)
     }
 }
 
-void TFormStormCalc::closeEvent(QCloseEvent* event)
-{
-    QMainWindow::closeEvent(event);
-}
-
 void TFormStormCalc::FormDestroy()
 {
     catalogue_.reset(); // closes the database connection

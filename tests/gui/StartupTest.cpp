@@ -2,6 +2,7 @@
 // pickers, the first calculation, the settings written at exit and read at the next start.
 #include "GuiTestSupport.h"
 
+#include "storage/Database.h"
 #include "text/IniFile.h"
 
 #include <QCheckBox>
@@ -85,6 +86,39 @@ private slots:
         QCOMPARE(messages.messages.size(), std::size_t{1});
         QCOMPARE(messages.messages[0].title, QStringLiteral("错误"));
         QVERIFY(messages.messages[0].text.startsWith(QStringLiteral("出错：")));
+    }
+
+    void databaseOfAnotherVersionEndsTheProgramSilently()
+    {
+        TestFolders folders;
+        const QString copy = folders.app.filePath(QStringLiteral("old.db"));
+        QVERIFY(QFile::copy(QStringLiteral(OMBRIX_TEST_CATALOGUE), copy));
+        {
+            ombrix::Database db = ombrix::Database::Open(copy.toStdString(), ombrix::CatalogueKeyHex());
+            db.Execute("UPDATE options SET value = '2.09' WHERE value = '2.10'");
+        }
+        StormCalcEnvironment environment = folders.Environment();
+        environment.catalogueFile = copy;
+        RecordingMessageService messages;
+        auto window = StartWindow(environment, messages);
+        QVERIFY(window->Terminated());
+        QVERIFY(messages.messages.empty());
+    }
+
+    void unreadableBuiltInDatabaseLeavesThePickersDisabled()
+    {
+        TestFolders folders;
+        StormCalcEnvironment environment = folders.Environment();
+        environment.catalogueFile = folders.app.filePath(QStringLiteral("missing.db"));
+        RecordingMessageService messages;
+        TFormStormCalc window(environment, messages);
+        QCOMPARE(messages.messages.size(), std::size_t{1});
+        QCOMPARE(messages.messages[0].title, QStringLiteral("错误"));
+        window.show();
+        QTest::qWait(50);
+        QVERIFY(!window.StartupFinished());
+        QVERIFY(!window.cbb_Province->isEnabled());
+        QVERIFY(window.DbFile().isEmpty());
     }
 
     void deletedDatabaseFileIsReportedAsDamagedProgram()
@@ -173,6 +207,22 @@ private slots:
         QCOMPARE(window->EditRepeatYear->text(), QStringLiteral("7"));   // saved text over the mode default
         QCOMPARE(window->EditFlowArea->text(), QStringLiteral("1234")); // hidden in mode 4, still restored
         QCOMPARE(window->cbb_Province->currentText(), QStringLiteral("上海"));
+    }
+
+    void unwritableSettingsDoNotStopTheShutdown()
+    {
+        // A folder where the settings file should be: it can be neither read nor replaced.
+        TestFolders folders;
+        QVERIFY(QDir(folders.profile.path()).mkdir(QStringLiteral("options.ini")));
+        RecordingMessageService messages;
+        auto window = StartWindow(folders.TestCatalogueEnvironment(), messages);
+        QVERIFY(window->StartupFinished());
+        QCOMPARE(messages.messages.size(), std::size_t{1}); // the settings could not be read
+        QCOMPARE(messages.messages[0].title, QStringLiteral("错误"));
+        const QString dbFile = window->DbFile();
+        window.reset(); // saving fails; the database file is still removed
+        QVERIFY(!QFile::exists(dbFile));
+        QVERIFY(QFileInfo(folders.profile.filePath(QStringLiteral("options.ini"))).isDir());
     }
 
     void unknownSavedProvinceFallsBackToTheFirst()
