@@ -22,6 +22,9 @@ const Command Commands[] = {
      "[--hang-slope ‰] [-n 管道数量] [--pipe 名称|序号] [--inner] [--formula N] [--json]",
      "屋面单斗(1)、屋面多斗(2)重力流或室外估算(3)：设计流量与管径，输出计算过程", CmdCalc},
     {"pipes", "[--json]", "列出管道材质及其管径、内径、粗糙系数", CmdPipes},
+    {"check-catalogue", "[--shipped-only]",
+     "按程序的算法检查每个可见公式、每个城市的自动选择和管道表；有问题时退出码为1", CmdCheckCatalogue},
+    {"catalogue", "--stats [--shipped-only]", "公式库统计：按省份、城市、公式形式和出处年份计数", CmdCatalogue},
 };
 
 void PrintHelp(std::ostream& out)

@@ -45,5 +45,7 @@ int CmdFormulas(const std::vector<std::string>& words, CliContext& context);
 int CmdIntensity(const std::vector<std::string>& words, CliContext& context);
 int CmdCalc(const std::vector<std::string>& words, CliContext& context);
 int CmdPipes(const std::vector<std::string>& words, CliContext& context);
+int CmdCheckCatalogue(const std::vector<std::string>& words, CliContext& context);
+int CmdCatalogue(const std::vector<std::string>& words, CliContext& context);
 
 } // namespace ombrix::cli

@@ -53,7 +53,7 @@ TEST_F(CatalogueCommandTest, IntensitySaysHowTheFormulaWasChosen)
         {{"广东", "广州中心城区", "-P", "3", "-t", "10", "--formula", "3"},
          "414.153",
          "q=13290.6(1+0.607lgP)/(t+39.12)^0.956 (L/s.ha)",
-         "选择方式：所选公式（公式三 总公式（1≤P≤100））"},
+         "选择方式：所选公式（公式三 总公式（1≤P≤100年））"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"intensity"};
@@ -68,18 +68,20 @@ TEST_F(CatalogueCommandTest, IntensitySaysHowTheFormulaWasChosen)
 
 TEST_F(CatalogueCommandTest, IntensityJsonCarriesAllUnitsAndTheEvaluatedFormula)
 {
-    // 广州中心城区 at P = 3: the interval formula (1≤P<10), its parameters evaluated for P (mm/min).
+    // 广州中心城区 at P = 3: the interval formula (1≤P<10), its parameters evaluated for P; the rain force
+    // A(P) is multiplied by 167 in a1, so the formula gives q in L/s·ha.
     const CliRun run = RunJson({"intensity", "广东", "广州中心城区", "-P", "3", "-t", "10", "--json"});
     EXPECT_TRUE(Has(run.out, "\"choice\": \"condition\""));
     EXPECT_TRUE(Has(run.out, "\"formulaNumber\": 1"));
     EXPECT_TRUE(Has(run.out, "\"calcType\": 2"));
-    EXPECT_TRUE(Has(run.out, "\"formulaType\": \"0x1122\""));
-    // 56.414 + 21.398·ln(3 − 0.509) = 75.94363 (five decimals, as the log writes it)
-    EXPECT_TRUE(Has(run.out, "167A = 56.414+21.398ln(P-0.509) = 75.94363\\n"));
-    // The three units of one intensity: mm/min × 10000/60 = L/s·ha and mm/min × 60 = mm/h.
+    EXPECT_TRUE(Has(run.out, "\"formulaType\": \"0x1111\""));
+    // 167 × (56.414 + 21.398·ln(3 − 0.509)) = 167 × 75.943617 = 12682.584; the evaluator's ln divides by
+    // ln 2.71828 (its stored e), which makes 12682.58628 with five decimals, as the log writes it.
+    EXPECT_TRUE(Has(run.out, "167A = 167*(56.414+21.398ln(P-0.509)) = 12682.58628\\n"));
+    // The three units of one intensity: L/s·ha × 60/10000 = mm/min and mm/min × 60 = mm/h.
     EXPECT_TRUE(Has(run.out, "\"qMmMin\": "));
     EXPECT_TRUE(Has(run.out, "\"qMmH\": "));
-    EXPECT_TRUE(Has(run.out, "\"display\": \"i=75.94363/(t+28.36873)^0.92974 (mm/min)\""));
+    EXPECT_TRUE(Has(run.out, "\"display\": \"q=12682.58628/(t+28.36873)^0.92974 (L/s.ha)\""));
 }
 
 TEST_F(CatalogueCommandTest, IntensityErrors)

@@ -61,8 +61,8 @@ TEST_F(CatalogueCommandTest, FormulasOfAnAutomaticChoiceCity)
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_TRUE(HasLine(run.out, "[北京-北京Ⅰ区] 共包括2个公式 [按P-t自动选择]"));
     EXPECT_TRUE(Has(run.out, "自动选择方式：2 "));
-    EXPECT_TRUE(Has(run.out, "条件：T≤5"));
-    EXPECT_TRUE(Has(run.out, "条件：T>5"));
+    EXPECT_TRUE(Has(run.out, "条件：P≥2|P≤100|T≤5"));
+    EXPECT_TRUE(Has(run.out, "条件：P≥2|P≤100|T>5"));
     EXPECT_EQ(Lines(run.out).back(), "临时（按P、t自动选择）");
 
     const CliRun json = RunJson({"formulas", "北京", "北京Ⅰ区", "--json"});
@@ -70,7 +70,7 @@ TEST_F(CatalogueCommandTest, FormulasOfAnAutomaticChoiceCity)
     EXPECT_TRUE(Has(json.out, "\"text\": \"公式二 Ⅰ区 t>5min（P=2～100年）\""));
     EXPECT_TRUE(Has(json.out, "\"id\": \"1002\""));
     EXPECT_TRUE(Has(json.out, "\"type\": \"0x1111\""));
-    EXPECT_TRUE(Has(json.out, "\"conditions\": \"T>5\""));
+    EXPECT_TRUE(Has(json.out, "\"conditions\": \"P≥2|P≤100|T>5\""));
     EXPECT_TRUE(Has(json.out, "\"text\": \"临时\""));
 }
 
