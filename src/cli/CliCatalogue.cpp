@@ -35,10 +35,10 @@ std::vector<std::string> ItemTexts(const CityFormulaSet& set)
 
 } // namespace
 
-CliCatalogue::CliCatalogue(const CliContext& context) : databaseFile_(FindResource("STORM"))
+CliCatalogue::CliCatalogue(const CliContext& context, bool shippedOnly) : databaseFile_(FindResource("STORM"))
 {
     try {
-        catalogue_ = std::make_unique<StormCatalogue>(databaseFile_.Path(), context.appDir);
+        catalogue_ = std::make_unique<StormCatalogue>(databaseFile_.Path(), context.appDir, !shippedOnly);
     } catch (const Error& error) {
         throw Error(std::string("无法打开内置公式数据库：") + error.what());
     }

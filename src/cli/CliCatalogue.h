@@ -24,7 +24,8 @@ class CliCatalogue
 public:
     /// Throws ombrix::Error with a clear message when the built-in database is missing, does not open,
     /// belongs to another program version, or the custom formula file cannot be read.
-    explicit CliCatalogue(const CliContext& context);
+    /// `shippedOnly`: the built-in catalogue alone, the custom formula file left unread.
+    explicit CliCatalogue(const CliContext& context, bool shippedOnly = false);
     ~CliCatalogue();
     CliCatalogue(const CliCatalogue&) = delete;
     CliCatalogue& operator=(const CliCatalogue&) = delete;

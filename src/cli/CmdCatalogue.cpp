@@ -1,6 +1,6 @@
 // ombrix-cli catalogue --stats: counts of the catalogue by province, city, form and source year, and the
 // cities whose formula the user must pick among several.
-#include "CatalogueSession.h"
+#include "CliCatalogue.h"
 #include "Cli.h"
 #include "CliArgs.h"
 
@@ -64,14 +64,15 @@ int CmdCatalogue(const std::vector<std::string>& words, CliContext& context)
     const CliArgs args(words, {}, {"--stats", "--shipped-only"});
     if (!args.Positional().empty() || !args.Flag("--stats"))
         throw UsageError("catalogue 需要 --stats");
-    CatalogueSession session(context, args.Flag("--shipped-only"));
-    const CatalogueSnapshot snapshot = LoadCatalogueSnapshot(session.Db(), session.CustomLines());
-    FormulaDatabase catalogue(session.Db());
+    CliCatalogue session(context, args.Flag("--shipped-only"));
+    StormCatalogue& catalogue = session.Catalogue();
+    const CatalogueSnapshot snapshot = LoadCatalogueSnapshot(catalogue.Connection(), catalogue.CustomFormulaLines());
+    FormulaDatabase& queries = catalogue.Queries();
     // Source years are counted up to the catalogue's own year; without a readable date, up to 2099.
-    const std::string date = CatalogueUpdateDate(catalogue.Versions());
+    const std::string date = CatalogueUpdateDate(queries.Versions());
     const auto year = date.size() >= 4 ? ParseNumber(std::string_view(date).substr(0, 4)) : std::nullopt;
     const int latestYear = year ? static_cast<int>(*year) : 2099;
-    PrintStats(ComputeCatalogueStats(snapshot, latestYear), catalogue.FormulaCount(), context.out);
+    PrintStats(ComputeCatalogueStats(snapshot, latestYear), queries.FormulaCount(), context.out);
     return 0;
 }
 

@@ -1,6 +1,6 @@
 // ombrix-cli check-catalogue: every visible formula evaluated as the program does, the automatic choice
 // of every city, the pipe tables; one line per problem and a summary line.
-#include "CatalogueSession.h"
+#include "CliCatalogue.h"
 #include "Cli.h"
 #include "CliArgs.h"
 
@@ -13,13 +13,14 @@ int CmdCheckCatalogue(const std::vector<std::string>& words, CliContext& context
     const CliArgs args(words, {}, {"--shipped-only"});
     if (!args.Positional().empty())
         throw UsageError("check-catalogue 不带参数");
-    CatalogueSession session(context, args.Flag("--shipped-only"));
+    CliCatalogue session(context, args.Flag("--shipped-only"));
+    StormCatalogue& catalogue = session.Catalogue();
     context.out << "检查：内置公式库";
-    if (!session.CustomFilePath().empty())
-        context.out << "及自定义公式文件 " << session.CustomFilePath();
+    if (!catalogue.CustomFormulaLines().empty())
+        context.out << "及自定义公式文件 " << catalogue.CustomFormulaFile();
     context.out << '\n';
 
-    const CatalogueSnapshot snapshot = LoadCatalogueSnapshot(session.Db(), session.CustomLines());
+    const CatalogueSnapshot snapshot = LoadCatalogueSnapshot(catalogue.Connection(), catalogue.CustomFormulaLines());
     const CatalogueCheckReport report = CheckCatalogue(snapshot);
     for (const CatalogueFinding& notice : report.notices)
         context.out << "注意：" << FormatFinding(notice) << '\n';

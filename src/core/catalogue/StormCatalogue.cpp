@@ -17,10 +17,11 @@ std::string WithSeparator(std::string folder)
 }
 } // namespace
 
-StormCatalogue::StormCatalogue(const std::string& dbFile, const std::string& appDir)
+StormCatalogue::StormCatalogue(const std::string& dbFile, const std::string& appDir, bool readCustomFormulas)
     : database_(Database::Open(dbFile, CatalogueKeyHex())),
       queries_(std::make_unique<FormulaDatabase>(database_)),
-      customFormulaFile_(WithSeparator(appDir) + CustomFormulaFileName)
+      customFormulaFile_(WithSeparator(appDir) + CustomFormulaFileName),
+      readCustomFormulas_(readCustomFormulas)
 {
     pipes_ = std::make_unique<CataloguePipeCatalogue>(*queries_, WithSeparator(appDir) + CustomPipeFileName);
     const std::vector<std::string> versions = queries_->Versions();
@@ -35,7 +36,7 @@ void StormCatalogue::LoadCatalogue()
     formulaCount_ = std::to_string(queries_->FormulaCount());
     const std::vector<std::string> provinces = queries_->Provinces();
     ombrix::CustomFormulaFile file;
-    if (file.Load(customFormulaFile_))
+    if (readCustomFormulas_ && file.Load(customFormulaFile_))
         customFormulaLines_ = file.Lines();
     provinceIndex_ = BuildProvinceIndex(provinces, customFormulaLines_);
 }

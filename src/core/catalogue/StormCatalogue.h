@@ -27,8 +27,9 @@ class StormCatalogue
 public:
     /// Connects to the database file `dbFile` with the program's key and settings and reads its version
     /// rows. Throws ombrix::Error with SQLite's message when the connection fails (a wrong key, a file
-    /// that is no database). `appDir` is the folder of the custom formula and pipe files.
-    StormCatalogue(const std::string& dbFile, const std::string& appDir);
+    /// that is no database). `appDir` is the folder of the custom formula and pipe files; with
+    /// `readCustomFormulas` false the custom formula file is left unread (the shipped catalogue alone).
+    StormCatalogue(const std::string& dbFile, const std::string& appDir, bool readCustomFormulas = true);
     ~StormCatalogue();
     StormCatalogue(const StormCatalogue&) = delete;
     StormCatalogue& operator=(const StormCatalogue&) = delete;
@@ -63,6 +64,7 @@ public:
     TableLookupFunction TableLookup();
 
     FormulaDatabase& Queries() { return *queries_; }
+    Database& Connection() { return database_; }
     CataloguePipeCatalogue& Pipes() { return *pipes_; }
 
 private:
@@ -70,6 +72,7 @@ private:
     std::unique_ptr<FormulaDatabase> queries_;
     std::unique_ptr<CataloguePipeCatalogue> pipes_;
     std::string customFormulaFile_;
+    bool readCustomFormulas_ = true;
     bool versionMatches_ = false;
     std::string dbUpdateDate_;
     std::string formulaCount_;
