@@ -34,8 +34,8 @@ public:
             if (candidate == cpuTimes_.end() || baseline == cpuTimes_.end() || baseline->second <= 0)
                 continue;
             const double ratio = candidate->second / baseline->second;
-            std::printf("%-40s %9.1fx %7.0fx %s\n", (pair.candidate + " / " + pair.baseline).c_str(), ratio,
-                        pair.goal, ratio < pair.goal ? "ok" : "ABOVE GOAL");
+            std::printf("%-40s %9.1fx %7.0fx %s\n", (pair.candidate + " / " + pair.baseline).c_str(), ratio, pair.goal,
+                        ratio < pair.goal ? "ok" : "ABOVE GOAL");
         }
     }
 

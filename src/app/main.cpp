@@ -22,8 +22,8 @@ QString WithSeparator(QString folder)
 QFont WindowFont()
 {
     const QStringList families = QFontDatabase::families();
-    for (const QString& family : {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"),
-                                  QStringLiteral("Noto Sans CJK SC")})
+    for (const QString& family :
+         {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")})
         if (families.contains(family))
             return QFont(family, 9);
     return QApplication::font();

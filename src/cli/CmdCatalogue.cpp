@@ -1,8 +1,8 @@
 // ombrix-cli catalogue --stats: counts of the catalogue by province, city, form and source year, and the
 // cities whose formula the user must pick among several.
-#include "CliCatalogue.h"
 #include "Cli.h"
 #include "CliArgs.h"
+#include "CliCatalogue.h"
 
 #include "catalogue/CatalogueStats.h"
 #include "catalogue/FormulaDatabase.h"

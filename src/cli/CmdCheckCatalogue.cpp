@@ -1,8 +1,8 @@
 // ombrix-cli check-catalogue: every visible formula evaluated as the program does, the automatic choice
 // of every city, the pipe tables; one line per problem and a summary line.
-#include "CliCatalogue.h"
 #include "Cli.h"
 #include "CliArgs.h"
+#include "CliCatalogue.h"
 
 #include "catalogue/CatalogueCheck.h"
 

@@ -11,17 +11,16 @@
 #include "Version.h"
 #include "services/MessageService.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
-#include <QCloseEvent>
-#include <QDir>
-#include <QTimer>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QAbstractItemView>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,15 +31,16 @@
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
 const char* const SegmentColumnTitles[20] = {
-    "管段编号",   "管段长度m",      "本段面积ha", "转输面积ha",    "重现期Y",     "汇流时间min", "管内时间min",
-    "暴雨强度L/s.ha", "径流系数",  "平均径流系数", "单位流量L/s.ha", "附加流量L/s", "设计流量L/s", "管道材质",
-    "设计管径",   "计算内径mm",     "管道坡度‰",  "流速m/s",       "排水能力L/s", "管道坡降m",
+    "管段编号",       "管段长度m",  "本段面积ha",   "转输面积ha",     "重现期Y",     "汇流时间min", "管内时间min",
+    "暴雨强度L/s.ha", "径流系数",   "平均径流系数", "单位流量L/s.ha", "附加流量L/s", "设计流量L/s", "管道材质",
+    "设计管径",       "计算内径mm", "管道坡度‰",    "流速m/s",        "排水能力L/s", "管道坡降m",
 };
 
 /// Draws each item of a list on one line, centred (the return-period list).
@@ -214,7 +214,7 @@ void TFormStormCalc::BuildGroupBox1()
         picker->setInsertPolicy(QComboBox::NoInsert);
         picker->setToolTip(QStringLiteral("输入首字母搜索"));
         picker->setAttribute(Qt::WA_InputMethodEnabled, false);
-        picker->setEnabled(false); // until the catalogue is loaded
+        picker->setEnabled(false);     // until the catalogue is loaded
         picker->setCompleter(nullptr); // the initial-letter search replaces completion
         picker->setFixedHeight(RowHeight);
     }
@@ -457,10 +457,25 @@ void TFormStormCalc::PlaceParameterRows(int mode)
 {
     // Take everything out, then put back what the mode shows. Columns: 0 left name, 1 left value,
     // 2 right name, 3 right value. The right column keeps its width; the left values stretch.
-    QWidget* all[] = {btn_RepeatYear,   EditRepeatYear,        ComboBoxRepeatYear, btn_StormTime,  EditStormTime,
-                      btn_FlowArea,     EditFlowArea,          btn_RunoffCoefficient, EditRunoffCoefficient,
-                      btn_HengGuanPoDu, EditHengGuanPoDu,      btn_CalcAreaNum,    EditPipeNum,    btn_Pipe,
-                      cbb_Pipe,         chk_CalcByInner,       btn_FlowK,          EditFlowK,      btn_XuanDiaoGuanPoDu,
+    QWidget* all[] = {btn_RepeatYear,
+                      EditRepeatYear,
+                      ComboBoxRepeatYear,
+                      btn_StormTime,
+                      EditStormTime,
+                      btn_FlowArea,
+                      EditFlowArea,
+                      btn_RunoffCoefficient,
+                      EditRunoffCoefficient,
+                      btn_HengGuanPoDu,
+                      EditHengGuanPoDu,
+                      btn_CalcAreaNum,
+                      EditPipeNum,
+                      btn_Pipe,
+                      cbb_Pipe,
+                      chk_CalcByInner,
+                      btn_FlowK,
+                      EditFlowK,
+                      btn_XuanDiaoGuanPoDu,
                       EditXuanDiaoGuanPoDu};
     for (QWidget* widget : all)
         parameterGrid_->removeWidget(widget);
@@ -519,16 +534,15 @@ void TFormStormCalc::RadioButton1Click(QRadioButton* sender)
     PlaceParameterRows(mode);
 
     // What every mode shows, then the mode's own differences.
-    for (QWidget* widget : {static_cast<QWidget*>(btn_RepeatYear), static_cast<QWidget*>(btn_FlowArea),
-                            static_cast<QWidget*>(EditFlowArea), static_cast<QWidget*>(btn_RunoffCoefficient),
-                            static_cast<QWidget*>(EditRunoffCoefficient), static_cast<QWidget*>(btn_HengGuanPoDu),
-                            static_cast<QWidget*>(EditHengGuanPoDu), static_cast<QWidget*>(btn_CalcAreaNum),
-                            static_cast<QWidget*>(EditPipeNum), static_cast<QWidget*>(btn_Pipe),
-                            static_cast<QWidget*>(cbb_Pipe), static_cast<QWidget*>(chk_CalcByInner),
-                            static_cast<QWidget*>(btn_FlowK), static_cast<QWidget*>(EditFlowK),
-                            static_cast<QWidget*>(btn_StormTime), static_cast<QWidget*>(EditStormTime),
-                            static_cast<QWidget*>(btn_XuanDiaoGuanPoDu),
-                            static_cast<QWidget*>(EditXuanDiaoGuanPoDu)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(btn_RepeatYear), static_cast<QWidget*>(btn_FlowArea),
+          static_cast<QWidget*>(EditFlowArea), static_cast<QWidget*>(btn_RunoffCoefficient),
+          static_cast<QWidget*>(EditRunoffCoefficient), static_cast<QWidget*>(btn_HengGuanPoDu),
+          static_cast<QWidget*>(EditHengGuanPoDu), static_cast<QWidget*>(btn_CalcAreaNum),
+          static_cast<QWidget*>(EditPipeNum), static_cast<QWidget*>(btn_Pipe), static_cast<QWidget*>(cbb_Pipe),
+          static_cast<QWidget*>(chk_CalcByInner), static_cast<QWidget*>(btn_FlowK), static_cast<QWidget*>(EditFlowK),
+          static_cast<QWidget*>(btn_StormTime), static_cast<QWidget*>(EditStormTime),
+          static_cast<QWidget*>(btn_XuanDiaoGuanPoDu), static_cast<QWidget*>(EditXuanDiaoGuanPoDu)})
         widget->show();
     if (!ComboBoxRepeatYear->isVisible())
         EditRepeatYear->show();

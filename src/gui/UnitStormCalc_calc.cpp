@@ -12,8 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTextCursor>
 #include <QSignalBlocker>
+#include <QTextCursor>
 
 namespace {
 

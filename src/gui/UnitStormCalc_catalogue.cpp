@@ -150,7 +150,8 @@ void TFormStormCalc::StartupOnIdle()
 
 void TFormStormCalc::ShowError(const QString& message)
 {
-    messages_.ShowMessage(this, QStringLiteral("错误"), QStringLiteral("出错：") + message, MessageService::Icon::Error);
+    messages_.ShowMessage(this, QStringLiteral("错误"), QStringLiteral("出错：") + message,
+                          MessageService::Icon::Error);
 }
 
 void TFormStormCalc::RefillPicker(QComboBox* picker, const std::vector<std::string>& names)
@@ -193,10 +194,9 @@ void TFormStormCalc::cbb_ProvinceChange(bool itemChosen)
     if (!itemChosen || cbb_Province->currentIndex() < 0) {
         const QString typed = cbb_Province->currentText();
         const std::string trimmed(ombrix::Trim(S(typed)));
-        SearchPicker(cbb_Province, provinceCompleter_,
-                     trimmed.empty() ? catalogue_->ProvinceIndex().Names()
-                                     : catalogue_->ProvinceIndex().Search(trimmed),
-                     typed);
+        SearchPicker(
+            cbb_Province, provinceCompleter_,
+            trimmed.empty() ? catalogue_->ProvinceIndex().Names() : catalogue_->ProvinceIndex().Search(trimmed), typed);
         return;
     }
     const QString province = TrimmedItem(cbb_Province);

@@ -1,10 +1,11 @@
 // The main window's typeset formula: placing the texts, the picture commands.
-#include "FormulaPicture.h"
 #include "DropDownComboBox.h"
+#include "FormulaPicture.h"
 #include "UnitStormCalc.h"
 #include "services/MessageService.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -144,7 +144,8 @@ void TFormStormCalc::BMP1Click(int tag)
                                     LabelFormulaBottom2->text(), LabelFormulaRight->text()};
     QString error;
     if (!SaveFormulaPicture(texts, FormulaFontFamily(), chosen, &error)) {
-        messages_.ShowMessage(this, QStringLiteral("错误"), QStringLiteral("出错：") + error, MessageService::Icon::Error);
+        messages_.ShowMessage(this, QStringLiteral("错误"), QStringLiteral("出错：") + error,
+                              MessageService::Icon::Error);
         return;
     }
     messages_.OpenDocument(chosen);

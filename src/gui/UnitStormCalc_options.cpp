@@ -45,8 +45,11 @@ void TFormStormCalc::SaveOptions()
 {
     ombrix::IniFile ini = ombrix::IniFile::Load(S(OptionsFile()));
     ini.WriteBool(LastData, "只显示总公式", chk_ShowMainFOnly->isChecked());
-    ini.WriteString(LastData, "省", S(cbb_Province->currentIndex() >= 0 ? cbb_Province->itemText(cbb_Province->currentIndex()) : QString()));
-    ini.WriteString(LastData, "市", S(cbb_City->currentIndex() >= 0 ? cbb_City->itemText(cbb_City->currentIndex()) : QString()));
+    ini.WriteString(
+        LastData, "省",
+        S(cbb_Province->currentIndex() >= 0 ? cbb_Province->itemText(cbb_Province->currentIndex()) : QString()));
+    ini.WriteString(LastData, "市",
+                    S(cbb_City->currentIndex() >= 0 ? cbb_City->itemText(cbb_City->currentIndex()) : QString()));
     ini.WriteInteger(LastData, "公式编号", ComboBoxFormulaInCity->currentIndex());
     ini.WriteString(LastData, "重现期", S(EditRepeatYear->text()));
     ini.WriteString(LastData, "降雨历时", S(EditStormTime->text()));

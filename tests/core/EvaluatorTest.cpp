@@ -37,22 +37,13 @@ TEST(Evaluator, ValuesOfTheReferenceTable)
 {
     // The reference table of evaluator texts, with one case per rule it illustrates.
     const Case cases[] = {
-        {"2*(3+4)", 14},
-        {"8-3-2", 3},
-        {"2^3^2", 64}, // left-associative: (2^3)^2
-        {"10g100", 2},
-        {"2+10g100*3", 8}, // g binds tighter than *
-        {"\u220F", 3.1415926},
-        {"e", 2.71828},
-        {"1e3", 1000},
-        {"5/0", 0},
-        {"   ", 0},
-        {"()", 0},
-        {"(2)(3)", 0},  // two operands, no operator
-        {"2(3)", 0},
-        {"(3+4)(2)", 7}, // the latest operator result, not the last operand
-        {"2+3)", 5},     // an unmatched ")" only flushes the stack
-        {"2 5+1", 26},   // spaces go before tokens form
+        {"2*(3+4)", 14},       {"8-3-2", 3},      {"2^3^2", 64}, // left-associative: (2^3)^2
+        {"10g100", 2},         {"2+10g100*3", 8},                // g binds tighter than *
+        {"\u220F", 3.1415926}, {"e", 2.71828},    {"1e3", 1000}, {"5/0", 0}, {"   ", 0}, {"()", 0},
+        {"(2)(3)", 0},                          // two operands, no operator
+        {"2(3)", 0},           {"(3+4)(2)", 7}, // the latest operator result, not the last operand
+        {"2+3)", 5},                            // an unmatched ")" only flushes the stack
+        {"2 5+1", 26},                          // spaces go before tokens form
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(ombrix::TFormula().Calc(c.text), c.value) << c.text;
@@ -74,17 +65,17 @@ TEST(Evaluator, ErrorsOfTheReferenceTable)
 TEST(Evaluator, ArithmeticFaults)
 {
     const FailureCase cases[] = {
-        {"10g0", "Floating point division by zero"},          // log of zero
-        {"1g10", "Floating point division by zero"},          // base 1
-        {"0^(0-1)", "Floating point division by zero"},       // zero base, negative whole exponent
-        {"10g(0-5)", "Invalid floating point operation"},     // log of a negative number
-        {"(0-8)^0.5", "Invalid floating point operation"},    // negative base, fractional exponent
-        {"10^400", "Floating point overflow"},                // too large for a double
+        {"10g0", "Floating point division by zero"},       // log of zero
+        {"1g10", "Floating point division by zero"},       // base 1
+        {"0^(0-1)", "Floating point division by zero"},    // zero base, negative whole exponent
+        {"10g(0-5)", "Invalid floating point operation"},  // log of a negative number
+        {"(0-8)^0.5", "Invalid floating point operation"}, // negative base, fractional exponent
+        {"10^400", "Floating point overflow"},             // too large for a double
         {"1e300*1e300", "Floating point overflow"},
-        {"2+", "Unbalanced stack or queue operation"},        // operator at the end
-        {"2**3", "Unbalanced stack or queue operation"},      // two operators in a row
-        {"2*x", "无法识别的数值!"},                            // a letter left in the text
-        {"+", "无法识别的数值!"},                              // a single token is read as an operand
+        {"2+", "Unbalanced stack or queue operation"},   // operator at the end
+        {"2**3", "Unbalanced stack or queue operation"}, // two operators in a row
+        {"2*x", "无法识别的数值!"},                      // a letter left in the text
+        {"+", "无法识别的数值!"},                        // a single token is read as an operand
     };
     for (const auto& c : cases)
         EXPECT_EQ(MessageOf(c.text), c.message) << c.text;
@@ -93,10 +84,10 @@ TEST(Evaluator, ArithmeticFaults)
 TEST(Evaluator, PowerRules)
 {
     const Case cases[] = {
-        {"0^0", 1},          // any base to the power 0
-        {"0^0.5", 0},        // zero base, fractional exponent
-        {"(0-2)^3", -8},     // negative base, whole exponent
-        {"2^(0-2)", 0.25},   // negative whole exponent gives the reciprocal
+        {"0^0", 1},        // any base to the power 0
+        {"0^0.5", 0},      // zero base, fractional exponent
+        {"(0-2)^3", -8},   // negative base, whole exponent
+        {"2^(0-2)", 0.25}, // negative whole exponent gives the reciprocal
         {"4^0.5", 2},
     };
     for (const auto& c : cases)

@@ -1,6 +1,6 @@
 // Formatting and reading numbers for the calculation texts.
-#include "Error.h"
 #include "text/NumberFormat.h"
+#include "Error.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,9 @@ TEST(NumberFormat, RoundDecimalsIsHalfUpAndCutsNegativesTowardZero)
         double value;
         double expected;
     } cases[] = {
-        {2, 1.2349, 1.23}, {2, 1.2351, 1.24}, {0, 2.5, 3}, {2, -1.236, -1.23},
-        {2, 1.005, 1.00}, // 100.49999… in double precision
-        {0, 0.49, 0},     {3, 12.3456, 12.346},
+        {2, 1.2349, 1.23},  {2, 1.2351, 1.24},    {0, 2.5, 3},
+        {2, -1.236, -1.23}, {2, 1.005, 1.00}, // 100.49999… in double precision
+        {0, 0.49, 0},       {3, 12.3456, 12.346},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(RoundDecimals(c.digits, c.value), c.expected) << c.value << " @" << c.digits;
@@ -35,8 +35,14 @@ TEST(NumberFormat, FormatDecimalsWritesExactlyThatManyDecimals)
         double value;
         const char* expected;
     } cases[] = {
-        {2, 1.005, "1.00"}, {2, 1.2351, "1.24"}, {1, 0.04, "0.0"}, {4, 5.1654321, "5.1654"},
-        {2, 12345678.9, "12345678.90"}, {3, -0.0004, "0.000"}, {2, -1.236, "-1.23"}, {1, 0.95, "1.0"},
+        {2, 1.005, "1.00"},
+        {2, 1.2351, "1.24"},
+        {1, 0.04, "0.0"},
+        {4, 5.1654321, "5.1654"},
+        {2, 12345678.9, "12345678.90"},
+        {3, -0.0004, "0.000"},
+        {2, -1.236, "-1.23"},
+        {1, 0.95, "1.0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatDecimals(c.digits, c.value), c.expected) << c.value;
@@ -97,11 +103,28 @@ TEST(NumberFormat, WhatCountsAsANumber)
         const char* text;
         std::optional<double> value;
     } cases[] = {
-        {"12", 12},       {"12.5", 12.5},   {" 3 ", 3},       {"-4", -4},         {"+4", 4},
-        {"1.", 1},        {".5", 0.5},      {"1e3", 1000},    {"1E-3", 0.001},    {"0", 0},
-        {"", std::nullopt}, {".", std::nullopt}, {"1.2.3", std::nullopt}, {"1,5", std::nullopt},
-        {"abc", std::nullopt}, {"1e", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt},
-        {"0x10", std::nullopt}, {"1e999", std::nullopt}, {"5mm", std::nullopt}, {"- 4", std::nullopt},
+        {"12", 12},
+        {"12.5", 12.5},
+        {" 3 ", 3},
+        {"-4", -4},
+        {"+4", 4},
+        {"1.", 1},
+        {".5", 0.5},
+        {"1e3", 1000},
+        {"1E-3", 0.001},
+        {"0", 0},
+        {"", std::nullopt},
+        {".", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"1,5", std::nullopt},
+        {"abc", std::nullopt},
+        {"1e", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1e999", std::nullopt},
+        {"5mm", std::nullopt},
+        {"- 4", std::nullopt},
         {"\t4", std::nullopt},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,6 @@
 // The program's folders and the installation of delivered pictures.
-#include "storage/AtomicFile.h"
 #include "storage/Paths.h"
+#include "storage/AtomicFile.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,9 @@ class TempFolder
 public:
     TempFolder()
     {
-        path_ = fs::temp_directory_path() / ("ombrix-paths-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                             "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        path_ = fs::temp_directory_path() /
+                ("ombrix-paths-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                 std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         fs::create_directories(path_);
     }
     ~TempFolder() { fs::remove_all(path_); }

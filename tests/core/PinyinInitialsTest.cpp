@@ -90,13 +90,13 @@ TEST(PinyinInitials, NamesAsGbkBytes)
         std::string gbk;
         std::string initials;
     } cases[] = {
-        {Bytes({0xBADA, 0xB1B1}), "HB"},                 // 河北
-        {Bytes({0xBAFE, 0xB1B1}), "HB"},                 // 湖北
-        {Bytes({0xC9CF, 0xBAA3}), "SH"},                 // 上海
-        {Bytes({0xB1B1}), "B"},                          // 北
-        {Bytes({0xD6D8, 0xC7EC}), "ZQ"},                 // 重庆 by the table; the name rule is the caller's
-        {"[" + Bytes({0xB1B1}) + "]", "B"},              // brackets dropped
-        {"a1" + Bytes({0xB1B1}) + "Z", "a1BZ"},          // Latin letters and digits pass unchanged
+        {Bytes({0xBADA, 0xB1B1}), "HB"},                        // 河北
+        {Bytes({0xBAFE, 0xB1B1}), "HB"},                        // 湖北
+        {Bytes({0xC9CF, 0xBAA3}), "SH"},                        // 上海
+        {Bytes({0xB1B1}), "B"},                                 // 北
+        {Bytes({0xD6D8, 0xC7EC}), "ZQ"},                        // 重庆 by the table; the name rule is the caller's
+        {"[" + Bytes({0xB1B1}) + "]", "B"},                     // brackets dropped
+        {"a1" + Bytes({0xB1B1}) + "Z", "a1BZ"},                 // Latin letters and digits pass unchanged
         {Bytes({0x81, 0x40}) + "x", Bytes({0x81, 0x40}) + "x"}, // lead byte below A0: raw bytes
         {std::string("x") + static_cast<char>(0xB1), std::string("x") + static_cast<char>(0xB1)}, // last byte alone
         {"", ""},

@@ -11,13 +11,13 @@ namespace {
 QString Family()
 {
     return QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC")) ? QStringLiteral("Noto Sans CJK SC")
-                                                                                   : QFont().family();
+                                                                                  : QFont().family();
 }
 
 FormulaPictureTexts WorkedExample()
 {
-    return {QStringLiteral("q="), QStringLiteral("2011(1+0.811lgP)"), QStringLiteral("(t+8)"),
-            QStringLiteral("0.711"), QStringLiteral("(L/s.ha)")};
+    return {QStringLiteral("q="), QStringLiteral("2011(1+0.811lgP)"), QStringLiteral("(t+8)"), QStringLiteral("0.711"),
+            QStringLiteral("(L/s.ha)")};
 }
 
 bool RowHasDark(const QImage& image, int y, int x0, int x1)
@@ -64,8 +64,9 @@ private slots:
         small.setPointSize(16);
         const QFontMetrics big(large, &scratch);
         const QFontMetrics little(small, &scratch);
-        const int fraction = std::max(big.horizontalAdvance(texts.numerator),
-                                      big.horizontalAdvance(texts.denominator) + little.horizontalAdvance(texts.exponent));
+        const int fraction =
+            std::max(big.horizontalAdvance(texts.numerator),
+                     big.horizontalAdvance(texts.denominator) + little.horizontalAdvance(texts.exponent));
         QCOMPARE(image.width(), big.horizontalAdvance("q= ") + fraction + big.horizontalAdvance(" (L/s.ha)") + 8);
         QCOMPARE(image.height(), 2 * big.height() + 8);
     }
@@ -123,7 +124,8 @@ private slots:
     void savesEachFormatByExtension()
     {
         QTemporaryDir folder;
-        for (const QString& name : {QStringLiteral("公式.bmp"), QStringLiteral("公式.JPG"), QStringLiteral("公式.png")}) {
+        for (const QString& name :
+             {QStringLiteral("公式.bmp"), QStringLiteral("公式.JPG"), QStringLiteral("公式.png")}) {
             const QString path = folder.filePath(name);
             QString error;
             QVERIFY2(SaveFormulaPicture(WorkedExample(), Family(), path, &error), qPrintable(error));

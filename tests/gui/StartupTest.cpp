@@ -235,7 +235,7 @@ private slots:
 
         auto window = StartWindow(folders.TestCatalogueEnvironment(), messages);
         QVERIFY(window->RadioButton4->isChecked());
-        QCOMPARE(window->EditRepeatYear->text(), QStringLiteral("7"));   // saved text over the mode default
+        QCOMPARE(window->EditRepeatYear->text(), QStringLiteral("7"));  // saved text over the mode default
         QCOMPARE(window->EditFlowArea->text(), QStringLiteral("1234")); // hidden in mode 4, still restored
         QCOMPARE(window->cbb_Province->currentText(), QStringLiteral("上海"));
     }

@@ -3,8 +3,8 @@
 
 #include "Error.h"
 #include "formula/Intensity.h"
-#include "text/Utf8.h"
 #include "text/NumberFormat.h"
+#include "text/Utf8.h"
 
 #include <climits>
 #include <cmath>
@@ -12,7 +12,6 @@
 namespace ombrix {
 
 namespace {
-
 
 /// Splits a "|"-separated list: blanks belong to the fields; a field that begins with a double quote
 /// runs to its closing quote, two double quotes standing for one. A blank text has no fields.

@@ -19,7 +19,7 @@ inline constexpr std::int32_t StyleMask = 0x0F00;
 inline constexpr std::int32_t StyleOne = 0x0100; ///< A1(1+C·lgP)/(t+b)^n
 inline constexpr std::int32_t StyleTwo = 0x0200; ///< (A1+A1C·lgP)/(t+b)^n
 inline constexpr std::int32_t LogMask = 0xF000;
-inline constexpr std::int32_t LogCommon = 0x1000; ///< lg
+inline constexpr std::int32_t LogCommon = 0x1000;  ///< lg
 inline constexpr std::int32_t LogNatural = 0x2000; ///< ln
 } // namespace FormulaTypeBits
 

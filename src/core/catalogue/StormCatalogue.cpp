@@ -18,10 +18,8 @@ std::string WithSeparator(std::string folder)
 } // namespace
 
 StormCatalogue::StormCatalogue(const std::string& dbFile, const std::string& appDir, bool readCustomFormulas)
-    : database_(Database::Open(dbFile, CatalogueKeyHex())),
-      queries_(std::make_unique<FormulaDatabase>(database_)),
-      customFormulaFile_(WithSeparator(appDir) + CustomFormulaFileName),
-      readCustomFormulas_(readCustomFormulas)
+    : database_(Database::Open(dbFile, CatalogueKeyHex())), queries_(std::make_unique<FormulaDatabase>(database_)),
+      customFormulaFile_(WithSeparator(appDir) + CustomFormulaFileName), readCustomFormulas_(readCustomFormulas)
 {
     pipes_ = std::make_unique<CataloguePipeCatalogue>(*queries_, WithSeparator(appDir) + CustomPipeFileName);
     const std::vector<std::string> versions = queries_->Versions();

@@ -2,9 +2,9 @@
 #include "formula/Intensity.h"
 
 #include "Error.h"
-#include "text/Utf8.h"
 #include "formula/UnitFormula.h"
 #include "text/NumberFormat.h"
+#include "text/Utf8.h"
 
 #include <cmath>
 

@@ -31,7 +31,8 @@ DecimalDigits ToDecimalDigits(double value)
     }
     // to_chars is locale-independent, unlike printf: d.dddddddddddddde±XX
     char buffer[64];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 14);
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 14);
     *written.ptr = '\0';
     std::string mantissa;
     const char* p = buffer;

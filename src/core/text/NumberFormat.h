@@ -27,7 +27,10 @@ std::string FormatDecimals(int digits, double value);
 std::string FormatPattern(double value, int minDecimals, int maxDecimals);
 
 /// The pattern "###0.#####" of computed formula parameters.
-inline std::string FormatParameter(double value) { return FormatPattern(value, 0, 5); }
+inline std::string FormatParameter(double value)
+{
+    return FormatPattern(value, 0, 5);
+}
 
 /// Reads a number with "." as the decimal point: optional blanks around, optional sign, digits with an
 /// optional point (at least one digit), optional exponent "E"/"e" with optional sign and digits.

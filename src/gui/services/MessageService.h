@@ -9,8 +9,7 @@ class QWidget;
 class MessageService
 {
 public:
-    enum class Icon
-    {
+    enum class Icon {
         None,
         Information,
         Warning,
@@ -44,8 +43,8 @@ public:
     bool Confirm(QWidget* parent, const QString& title, const QString& text, Icon icon) override;
     void ShowBalloon(QWidget* anchor, const QString& text, int msec) override;
     void HideBalloon() override;
-    QString SaveFileName(QWidget* parent, const QString& caption, const QString& suggestedPath,
-                         const QString& filters, QString* selectedFilter) override;
+    QString SaveFileName(QWidget* parent, const QString& caption, const QString& suggestedPath, const QString& filters,
+                         QString* selectedFilter) override;
     QString OpenFileName(QWidget* parent, const QString& caption, const QString& folder,
                          const QString& filters) override;
     void OpenDocument(const QString& path) override;
