@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -92,7 +93,26 @@ QLineEdit* ValueEdit(QWidget* parent, const char* name, const QString& text, con
     return edit;
 }
 
+/// "微软雅黑" where it is installed, else a Noto CJK face, at 9 points.
+QFont WindowFont()
+{
+    const QStringList families = QFontDatabase::families();
+    for (const QString& family :
+         {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")})
+        if (families.contains(family))
+            return QFont(family, 9);
+    return QApplication::font();
+}
+
 } // namespace
+
+void SetUpApplication()
+{
+    // No display name: the platform would append it to the title of every window and message box.
+    // The task bar shows the main window's caption, which names the maker.
+    QApplication::setApplicationName(QStringLiteral("Ombrix"));
+    QApplication::setFont(WindowFont());
+}
 
 TFormStormCalc::TFormStormCalc(const StormCalcEnvironment& environment, MessageService& messages, QWidget* parent)
     : QMainWindow(parent), environment_(environment), messages_(messages)

@@ -50,6 +50,10 @@ struct StormCalcEnvironment
     QString catalogueFile;
 };
 
+/// The settings of the whole application: its name and the windows' font ("微软雅黑" where it is
+/// installed, else a Noto CJK face, at 9 points). Called once, after the application object is made.
+void SetUpApplication();
+
 class TFormStormCalc : public QMainWindow
 {
     Q_OBJECT

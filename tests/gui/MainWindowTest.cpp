@@ -30,6 +30,17 @@ private slots:
         QVERIFY(!window.cbb_Province->isEnabled()); // disabled until the catalogue is loaded
     }
 
+    void titlesAreShownAsTheProgramGivesThem()
+    {
+        // A display name of the application would be appended by the platform to the title of every
+        // window and message box ("错误 — …"); the program sets none of its own.
+        SetUpApplication();
+        const QString name = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(QStringLiteral("probe"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("probe"));
+        QCoreApplication::setApplicationName(name);
+    }
+
     void modeSwitchSetsDefaultsAndKeepsKeptValues()
     {
         TestFolders folders;
