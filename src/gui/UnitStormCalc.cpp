@@ -30,11 +30,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -151,6 +155,13 @@ void TFormStormCalc::FormCreate()
     BuildFormulaMenus();
     ConnectHandlers();
     resize(459, 591 + menuBar()->sizeHint().height());
+    // In the centre of the screen; on a screen lower than the window its top edge stays on the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        QRect placed = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), available);
+        placed.moveTop(std::max(placed.top(), available.top()));
+        move(placed.topLeft());
+    }
 
     // Every run writes the shipped database to a fresh temporary file. Without it the window stays
     // without catalogue (pickers disabled) until the user closes it.

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QtTest>
 
@@ -39,6 +40,23 @@ private slots:
         QCoreApplication::setApplicationName(QStringLiteral("probe"));
         QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("probe"));
         QCoreApplication::setApplicationName(name);
+    }
+
+    void windowStartsInTheCentreOfTheScreen()
+    {
+        TestFolders folders;
+        RecordingMessageService messages;
+        TFormStormCalc window(folders.Environment(), messages);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The frame is not known before the window appears, so its centre may be off by its width.
+        const QRect screen = window.screen()->availableGeometry();
+        const QRect frame = window.frameGeometry();
+        QVERIFY(qAbs(frame.center().x() - screen.center().x()) <= 4);
+        if (frame.height() <= screen.height())
+            QVERIFY(qAbs(frame.center().y() - screen.center().y()) <= 4);
+        else
+            QCOMPARE(frame.top(), screen.top()); // a screen lower than the window: the title bar stays on it
     }
 
     void modeSwitchSetsDefaultsAndKeepsKeptValues()
