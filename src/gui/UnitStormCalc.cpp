@@ -643,6 +643,12 @@ void TFormStormCalc::RadioButton1Click(QRadioButton* sender)
     default:
         break;
     }
+    {
+        // For a city that takes P from its list the list must show the P now in the edit, the one that
+        // is computed, or nothing when it has no such entry.
+        const QSignalBlocker blocker(ComboBoxRepeatYear);
+        ComboBoxRepeatYear->setCurrentIndex(ComboBoxRepeatYear->findText(EditRepeatYear->text(), Qt::MatchExactly));
+    }
     FormResize();
     MyCalcFuncMain();
 }

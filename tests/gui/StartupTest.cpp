@@ -203,6 +203,28 @@ private slots:
         QVERIFY(window->Memo_Result->toPlainText().contains(QStringLiteral("2100(1+0.8lgP)")));
     }
 
+    void modeSwitchOnAReturnPeriodListCityShowsThePeriodItComputes()
+    {
+        // 重庆-测试区 publishes formulas for P = 2 and P = 5 only; its P comes from the list. A mode
+        // switch puts the mode's default P into the edit, and the list must show that P (or nothing
+        // when it has no such entry), never the P chosen before.
+        TestFolders folders;
+        RecordingMessageService messages;
+        auto window = StartWindow(folders.TestCatalogueEnvironment(), messages);
+        window->cbb_Province->setCurrentIndex(window->cbb_Province->findText(QStringLiteral("重庆")));
+        window->cbb_ProvinceChange(true);
+        QCOMPARE(window->ComboBoxRepeatYear->currentText(), QStringLiteral("2"));
+
+        QTest::mouseClick(window->RadioButton2, Qt::LeftButton); // default P = 5
+        QCOMPARE(window->EditRepeatYear->text(), QStringLiteral("5"));
+        QCOMPARE(window->ComboBoxRepeatYear->currentText(), QStringLiteral("5"));
+        QVERIFY(window->Memo_Result->toPlainText().contains(QStringLiteral("P = 5年")));
+
+        QTest::mouseClick(window->RadioButton3, Qt::LeftButton); // default P = 3: not in the list
+        QCOMPARE(window->EditRepeatYear->text(), QStringLiteral("3"));
+        QCOMPARE(window->ComboBoxRepeatYear->currentIndex(), -1);
+    }
+
     void clearingTheReturnPeriodShowsTheBalloon()
     {
         TestFolders folders;
