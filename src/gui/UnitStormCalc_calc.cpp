@@ -54,6 +54,11 @@ void TFormStormCalc::MyCalcFuncMain()
         };
         inputs.province = SelectedItem(cbb_Province);
         inputs.city = SelectedItem(cbb_City);
+        // While the user types a search into the city picker it has no selection, yet the formula set of
+        // the city chosen last stays loaded and is what is computed: that city counts as selected, so
+        // that the search neither fails every field nor pulls the focus out of the picker.
+        if (!inputs.city && !CurrentCity.isEmpty())
+            inputs.city = CurrentCity.toStdString();
         inputs.material = cbb_Pipe->currentText().toStdString();
         inputs.byInner = chk_CalcByInner->isChecked();
         if (const auto failure = ombrix::ReadMainInputs(inputs, AllData)) {

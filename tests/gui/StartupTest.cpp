@@ -225,6 +225,28 @@ private slots:
         QCOMPARE(window->ComboBoxRepeatYear->currentIndex(), -1);
     }
 
+    void typingInTheCityPickerKeepsTheFocusThere()
+    {
+        // A search by initials takes several keys. The formula set of the city chosen last is loaded
+        // again on each key; that must neither report a valid field as wrong nor move the focus, which
+        // would send the next letter into a numeric field.
+        TestFolders folders;
+        RecordingMessageService messages;
+        auto window = StartWindow(folders.TestCatalogueEnvironment(), messages);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->cbb_City->setFocus();
+        window->cbb_City->lineEdit()->selectAll();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_B);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window->cbb_City));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_J);
+        QCOMPARE(window->cbb_City->currentText(), QStringLiteral("bj"));
+        QCOMPARE(Items(window->cbb_City), (QStringList{QStringLiteral("北京Ⅰ区"), QStringLiteral("北京Ⅱ区")}));
+        QVERIFY(messages.balloons.isEmpty());
+        // The result is that of the city whose formulas are loaded.
+        QVERIFY(window->Memo_Result->toPlainText().contains(QStringLiteral("1558(1+0.955lgP)")));
+    }
+
     void clearingTheReturnPeriodShowsTheBalloon()
     {
         TestFolders folders;
