@@ -45,12 +45,16 @@ void TFormStormCalc::SaveOptions()
 {
     ombrix::IniFile ini = ombrix::IniFile::Load(S(OptionsFile()));
     ini.WriteBool(LastData, "只显示总公式", chk_ShowMainFOnly->isChecked());
-    ini.WriteString(
-        LastData, "省",
-        S(cbb_Province->currentIndex() >= 0 ? cbb_Province->itemText(cbb_Province->currentIndex()) : QString()));
-    ini.WriteString(LastData, "市",
-                    S(cbb_City->currentIndex() >= 0 ? cbb_City->itemText(cbb_City->currentIndex()) : QString()));
-    ini.WriteInteger(LastData, "公式编号", ComboBoxFormulaInCity->currentIndex());
+    // Without any province listed the catalogue did not load (a broken custom formula file, say): the
+    // choice saved by an earlier run stays for the run after the repair.
+    if (cbb_Province->count() > 0) {
+        ini.WriteString(
+            LastData, "省",
+            S(cbb_Province->currentIndex() >= 0 ? cbb_Province->itemText(cbb_Province->currentIndex()) : QString()));
+        ini.WriteString(LastData, "市",
+                        S(cbb_City->currentIndex() >= 0 ? cbb_City->itemText(cbb_City->currentIndex()) : QString()));
+        ini.WriteInteger(LastData, "公式编号", ComboBoxFormulaInCity->currentIndex());
+    }
     ini.WriteString(LastData, "重现期", S(EditRepeatYear->text()));
     ini.WriteString(LastData, "降雨历时", S(EditStormTime->text()));
     ini.WriteString(LastData, "流量校正系数", S(EditFlowK->text()));

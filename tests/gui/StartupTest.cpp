@@ -247,6 +247,34 @@ private slots:
         QVERIFY(window->Memo_Result->toPlainText().contains(QStringLiteral("1558(1+0.955lgP)")));
     }
 
+    void startWithoutCatalogueKeepsTheSavedChoiceOfCity()
+    {
+        // A custom formula line without a province stops the catalogue at start. The user mends the
+        // file and starts again: the province, city and formula chosen before must still be there.
+        TestFolders folders;
+        {
+            ombrix::IniFile ini = ombrix::IniFile::Load(folders.profile.filePath("options.ini").toStdString());
+            ini.WriteString("LASTDATA", "省", "上海");
+            ini.WriteString("LASTDATA", "市", "上海");
+            ini.WriteInteger("LASTDATA", "公式编号", 1);
+            ini.Save();
+        }
+        QFile custom(folders.app.filePath(QStringLiteral("自定义暴雨强度公式.txt")));
+        QVERIFY(custom.open(QIODevice::WriteOnly));
+        custom.write("50001\r\n");
+        custom.close();
+        RecordingMessageService messages;
+        auto window = StartWindow(folders.TestCatalogueEnvironment(), messages);
+        QVERIFY(!messages.messages.empty());
+        QCOMPARE(window->cbb_Province->count(), 0);
+        window.reset();
+
+        const ombrix::IniFile saved = ombrix::IniFile::Load(folders.profile.filePath("options.ini").toStdString());
+        QCOMPARE(saved.ReadString("LASTDATA", "省", ""), std::string("上海"));
+        QCOMPARE(saved.ReadString("LASTDATA", "市", ""), std::string("上海"));
+        QCOMPARE(saved.ReadInteger("LASTDATA", "公式编号", 0), 1);
+    }
+
     void clearingTheReturnPeriodShowsTheBalloon()
     {
         TestFolders folders;
