@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 
 namespace {
 
@@ -130,9 +131,12 @@ void TFormStormCalc::BMP1Click(int tag)
         return;
     const QString filters = QStringLiteral("位图文件 (*.bmp);;JPG文件 (*.jpg);;PNG文件 (*.png)");
     QString selected = filters.split(QStringLiteral(";;")).at(tag - 1);
-    const QString suggested = QStringLiteral("暴雨强度公式(%1-%2-%3)%4")
-                                  .arg(Q(AllData.Province), Q(AllData.City), ComboBoxFormulaInCity->currentText(),
-                                       QString::fromLatin1(extensions[tag - 1]));
+    QString suggested = QStringLiteral("暴雨强度公式(%1-%2-%3)")
+                            .arg(Q(AllData.Province), Q(AllData.City), ComboBoxFormulaInCity->currentText());
+    // Titles may hold "/" (a standard's number) or "<": the suggested name must stay one file name.
+    static const QRegularExpression notInFileNames(QStringLiteral("[\\\\/:*?\"<>|]"));
+    suggested.replace(notInFileNames, QStringLiteral("_"));
+    suggested += QString::fromLatin1(extensions[tag - 1]);
     QString chosen = messages_.SaveFileName(this, QStringLiteral("保存公式图片"), suggested, filters, &selected);
     if (chosen.trimmed().isEmpty())
         return;

@@ -68,6 +68,20 @@ private slots:
         window.BMP1Click(1);
         QCOMPARE(messages.openedDocuments.size(), 1);
     }
+
+    void suggestedNameIsOneFileName()
+    {
+        TestFolders folders;
+        RecordingMessageService messages;
+        TFormStormCalc window(folders.Environment(), messages);
+        window.AllData.Province = "上海";
+        window.AllData.City = "上海";
+        window.ComboBoxFormulaInCity->addItem(QStringLiteral("公式一 全市（DB31/T 1043-2017）1≤P<10"));
+        window.ComboBoxFormulaInCity->setCurrentIndex(window.ComboBoxFormulaInCity->count() - 1);
+        window.BMP1Click(3);
+        QCOMPARE(messages.suggestedPaths.last(),
+                 QStringLiteral("暴雨强度公式(上海-上海-公式一 全市（DB31_T 1043-2017）1≤P_10).png"));
+    }
 };
 
 QTEST_MAIN(FormulaPanelTest)

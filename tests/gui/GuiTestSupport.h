@@ -27,6 +27,7 @@ public:
     std::deque<bool> confirmAnswers;
     std::deque<QString> fileAnswers;
     QStringList openedDocuments;
+    QStringList suggestedPaths; ///< the names save dialogs were opened with
 
     void ShowMessage(QWidget*, const QString& title, const QString& text, Icon icon) override
     {
@@ -43,8 +44,9 @@ public:
     }
     void ShowBalloon(QWidget*, const QString& text, int) override { balloons.append(text); }
     void HideBalloon() override { ++balloonHides; }
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&, QString*) override
+    QString SaveFileName(QWidget*, const QString&, const QString& suggestedPath, const QString&, QString*) override
     {
+        suggestedPaths.append(suggestedPath);
         return NextFile();
     }
     QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return NextFile(); }
