@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(provinces.ContainsName("河北"));
     });
     IgnoringErrors([&] {
-        const std::vector<CityQueryRow> rows = {{"石家庄", "101"}, {"保定", "102"}};
+        const std::vector<CityIdPair> rows = {{"石家庄", "101"}, {"保定", "102"}};
         BuildCityIndex(province, rows, lines);
     });
 

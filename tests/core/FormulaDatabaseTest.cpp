@@ -123,12 +123,12 @@ TEST_F(TestCatalogue, AutomaticChoiceAndTabulatedIntensity)
 {
     const auto beijing = catalogue.AutomaticChoice("北京Ⅰ区", "北京");
     ASSERT_TRUE(beijing);
-    EXPECT_EQ(beijing->calcType, 2);
-    EXPECT_EQ(beijing->autocityId, 1);
+    EXPECT_EQ(beijing->calc_type, 2);
+    EXPECT_EQ(beijing->autocityid, 1);
     const auto shanghai = catalogue.AutomaticChoice("上海", " 上海");
     ASSERT_TRUE(shanghai);
-    EXPECT_EQ(shanghai->calcType, 3);
-    EXPECT_EQ(shanghai->autocityId, 2);
+    EXPECT_EQ(shanghai->calc_type, 3);
+    EXPECT_EQ(shanghai->autocityid, 2);
     EXPECT_FALSE(catalogue.AutomaticChoice("北京Ⅱ区", "北京"));
     EXPECT_FALSE(catalogue.AutomaticChoice("北京Ⅰ区", "天津"));
 

@@ -123,7 +123,7 @@ TEST(ProvinceIndex, DatabaseAndCustomProvincesOnce)
 
 TEST(CityIndex, HiddenRowsAndCustomCities)
 {
-    const std::vector<CityQueryRow> rows = {
+    const std::vector<CityIdPair> rows = {
         {"石家庄", "101"},
         {"石家庄 ", "102"},
         {"保定", "103"},
@@ -154,7 +154,7 @@ TEST(CityIndex, HiddenRowsAndCustomCities)
 
 TEST(CityIndex, ShortFormulaLinesStopTheList)
 {
-    const std::vector<CityQueryRow> rows = {{"石家庄", "101"}};
+    const std::vector<CityIdPair> rows = {{"石家庄", "101"}};
     EXPECT_THAT([&] { BuildCityIndex("河北", rows, Names{"50001|河北"}); }, ThrowsMessage<Error>(HasSubstr("第1行")));
     EXPECT_THAT([&] { BuildCityIndex("河北", rows, Names{"", "50001"}); }, ThrowsMessage<Error>(HasSubstr("第2行")));
     // A line of another province needs no third field here.

@@ -32,8 +32,7 @@ protected:
         request.province = province;
         request.city = city;
         request.formulas = catalogue.Formulas(city, province);
-        if (const auto row = catalogue.AutomaticChoice(city, province))
-            request.row = AutoChoiceRow{static_cast<int>(row->calcType), static_cast<int>(row->autocityId)};
+        request.row = catalogue.AutomaticChoice(city, province);
         request.P = P;
         request.t = t;
         return ComputeIntensity(request);

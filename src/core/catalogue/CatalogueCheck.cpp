@@ -553,15 +553,12 @@ CatalogueSnapshot LoadCatalogueSnapshot(Database& db, std::span<const std::strin
     CatalogueSnapshot snapshot;
     const std::vector<std::string> databaseProvinces = catalogue.Provinces();
     for (const std::string& province : BuildProvinceIndex(databaseProvinces, customLines).Names()) {
-        std::vector<CityQueryRow> cityRows;
-        for (const CityIdPair& pair : catalogue.CityIdPairs(province))
-            cityRows.push_back({pair.city, pair.id});
-        for (const std::string& cityName : BuildCityIndex(province, cityRows, customLines).Names()) {
+        for (const std::string& cityName :
+             BuildCityIndex(province, catalogue.CityIdPairs(province), customLines).Names()) {
             CatalogueCity city;
             city.province = province;
             city.city = cityName;
-            if (const auto row = catalogue.AutomaticChoice(cityName, province))
-                city.autoChoice = AutoChoiceRow{static_cast<int>(row->calcType), static_cast<int>(row->autocityId)};
+            city.autoChoice = catalogue.AutomaticChoice(cityName, province);
             CityFormulaSetInput input;
             input.province = province;
             input.city = cityName;

@@ -2,6 +2,7 @@
 // return periods, or by a table of intensities.
 #pragma once
 
+#include "catalogue/CatalogueRows.h"
 #include "catalogue/FormulaObject.h"
 #include "formula/FormulaText.h"
 #include "hydraulics/AllData.h"
@@ -24,21 +25,6 @@ inline constexpr const char* TableLookup = "直接查表";     ///< entry text a
 
 /// "插值法公式 P=<P>" with P in the general format.
 std::string InterpolatedEntryText(double P);
-
-/// The automatic-choice row of a city (table autocity): how its formula is chosen, and the key of its
-/// tabulated intensities.
-struct AutoChoiceRow
-{
-    int calc_type = 0;  ///< 1 interpolation, 2 conditions, 3 table with conditions as fall-back, 4 conditions
-    int autocityid = 0; ///< key of the city's rows of table substorm
-};
-
-/// One tabulated intensity: the unit bits of `type` (0x30 mm/h, 0x20 mm/min, else L/s·ha) and the value.
-struct TableIntensity
-{
-    int type = 0;
-    double storm = 0.0;
-};
 
 /// The table query: the first row for the city key, whole years and whole minutes, or nothing.
 using TableLookupFunction = std::function<std::optional<TableIntensity>(int autocityid, int years, int minutes)>;

@@ -90,25 +90,25 @@ std::vector<TFormulaObject> FormulaDatabase::Formulas(const std::string& city, c
     return formulas;
 }
 
-std::optional<AutomaticChoiceRow> FormulaDatabase::AutomaticChoice(const std::string& city, const std::string& province)
+std::optional<AutoChoiceRow> FormulaDatabase::AutomaticChoice(const std::string& city, const std::string& province)
 {
     auto query = db_.Prepare(std::string("SELECT calc_type, autocityid FROM autocity WHERE city = ?1 AND ") +
                              TrimmedProvince + " = " + TrimmedArgument2 + " ORDER BY rowid LIMIT 1");
     query.BindText(1, city).BindText(2, province);
     if (!query.Step())
         return std::nullopt;
-    return AutomaticChoiceRow{query.Int("calc_type"), query.Int("autocityid")};
+    return AutoChoiceRow{ToInt32(query.Int("calc_type")), ToInt32(query.Int("autocityid"))};
 }
 
-std::optional<TableIntensityRow> FormulaDatabase::TableIntensity(std::int64_t autocityId, std::int64_t years,
-                                                                 std::int64_t minutes)
+std::optional<ombrix::TableIntensity> FormulaDatabase::TableIntensity(std::int64_t autocityId, std::int64_t years,
+                                                                      std::int64_t minutes)
 {
     auto query = db_.Prepare("SELECT type, storm FROM substorm "
                              "WHERE autocityid = ?1 AND repeatyear = ?2 AND stormtime = ?3 ORDER BY rowid LIMIT 1");
     query.BindInt(1, autocityId).BindInt(2, years).BindInt(3, minutes);
     if (!query.Step())
         return std::nullopt;
-    return TableIntensityRow{ToInt32(query.Int("type")), query.Double("storm")};
+    return ombrix::TableIntensity{ToInt32(query.Int("type")), query.Double("storm")};
 }
 
 std::vector<std::string> FormulaDatabase::PipeNames()

@@ -1,6 +1,7 @@
 // The catalogue queries: formulas, automatic-choice settings, tabulated intensities and pipe tables.
 #pragma once
 
+#include "catalogue/CatalogueRows.h"
 #include "catalogue/FormulaObject.h"
 
 #include <cstdint>
@@ -11,27 +12,6 @@
 namespace ombrix {
 
 class Database;
-
-/// One city of a province with one of its formula numbers (the city query yields one pair per formula).
-struct CityIdPair
-{
-    std::string city;
-    std::string id;
-};
-
-/// The automatic-choice settings of a city (table autocity).
-struct AutomaticChoiceRow
-{
-    std::int64_t calcType = 0; ///< 1 interpolation by P, 2 conditions, 3 table then conditions, 4 P from a list
-    std::int64_t autocityId = 0;
-};
-
-/// A tabulated intensity (table substorm).
-struct TableIntensityRow
-{
-    std::int32_t type = 0; ///< unit bits (mask 0x30): 0x10 L/s·ha, 0x20 mm/min, 0x30 mm/h
-    double storm = 0;
-};
 
 /// A pipe material as the pipe table holds it.
 struct PipeTableRow
@@ -73,9 +53,10 @@ public:
     /// The display and computable texts are left empty.
     std::vector<TFormulaObject> Formulas(const std::string& city, const std::string& province);
     /// The first automatic-choice row of `city` in `province`, if the city has one.
-    std::optional<AutomaticChoiceRow> AutomaticChoice(const std::string& city, const std::string& province);
+    std::optional<AutoChoiceRow> AutomaticChoice(const std::string& city, const std::string& province);
     /// The first tabulated intensity for the city key, whole years and whole minutes.
-    std::optional<TableIntensityRow> TableIntensity(std::int64_t autocityId, std::int64_t years, std::int64_t minutes);
+    std::optional<ombrix::TableIntensity> TableIntensity(std::int64_t autocityId, std::int64_t years,
+                                                         std::int64_t minutes);
 
     /// The material names of the pipe table in stored order.
     std::vector<std::string> PipeNames();

@@ -130,13 +130,13 @@ NameIndex BuildProvinceIndex(std::span<const std::string> databaseProvinces, std
     return index;
 }
 
-NameIndex BuildCityIndex(std::string_view province, std::span<const CityQueryRow> cityRows,
+NameIndex BuildCityIndex(std::string_view province, std::span<const CityIdPair> cityRows,
                          std::span<const std::string> customLines)
 {
     NameIndex index;
     const std::vector<std::string> hiddenIds =
         HiddenIdsOfLine(customLines, FindHiddenFormulaLineForCityList(customLines));
-    for (const CityQueryRow& row : cityRows)
+    for (const CityIdPair& row : cityRows)
         if (std::find(hiddenIds.begin(), hiddenIds.end(), row.id) == hiddenIds.end())
             index.Add(std::string(Trim(row.city)));
     for (std::size_t i = 0; i < customLines.size(); ++i)

@@ -2,6 +2,8 @@
 // typed initials, and how the two lists are built from the catalogue and the custom formula file.
 #pragma once
 
+#include "catalogue/CatalogueRows.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -78,13 +80,6 @@ std::string SearchKey(std::string_view typedText);
 /// second field.
 NameIndex BuildProvinceIndex(std::span<const std::string> databaseProvinces, std::span<const std::string> customLines);
 
-/// One row of the city query: a city of the province and the id of one of its visible formulas.
-struct CityQueryRow
-{
-    std::string city;
-    std::string id;
-};
-
 /// The city list of `province` (the trimmed province name):
 /// - every trimmed city of a row whose id, as written, is not among the hidden ids. The hidden ids
 ///   are the further fields of the first line whose trimmed text begins with "0" (as written, not
@@ -92,7 +87,7 @@ struct CityQueryRow
 /// - the trimmed third field of every formula line whose trimmed second field equals the province.
 /// Throws ombrix::Error naming the line when a formula line has no second field, or has no third
 /// field while its second names the province.
-NameIndex BuildCityIndex(std::string_view province, std::span<const CityQueryRow> cityRows,
+NameIndex BuildCityIndex(std::string_view province, std::span<const CityIdPair> cityRows,
                          std::span<const std::string> customLines);
 
 } // namespace ombrix

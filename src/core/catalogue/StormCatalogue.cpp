@@ -41,21 +41,13 @@ void StormCatalogue::LoadCatalogue()
 
 const NameIndex& StormCatalogue::LoadCityList(const std::string& province)
 {
-    const std::vector<CityIdPair> pairs = queries_->CityIdPairs(province);
-    std::vector<CityQueryRow> rows;
-    rows.reserve(pairs.size());
-    for (const CityIdPair& pair : pairs)
-        rows.push_back({pair.city, pair.id});
-    cityIndex_ = BuildCityIndex(province, rows, customFormulaLines_);
+    cityIndex_ = BuildCityIndex(province, queries_->CityIdPairs(province), customFormulaLines_);
     return cityIndex_;
 }
 
 std::optional<AutoChoiceRow> StormCatalogue::AutomaticChoice(const std::string& province, const std::string& city)
 {
-    const auto row = queries_->AutomaticChoice(city, province);
-    if (!row)
-        return std::nullopt;
-    return AutoChoiceRow{static_cast<int>(row->calcType), static_cast<int>(row->autocityId)};
+    return queries_->AutomaticChoice(city, province);
 }
 
 CityFormulaSet StormCatalogue::LoadCityFormulaSet(const std::string& province, const std::string& city,
@@ -73,12 +65,8 @@ CityFormulaSet StormCatalogue::LoadCityFormulaSet(const std::string& province, c
 
 TableLookupFunction StormCatalogue::TableLookup()
 {
-    return [this](int autocityid, int years, int minutes) -> std::optional<TableIntensity> {
-        const auto row = queries_->TableIntensity(autocityid, years, minutes);
-        if (!row)
-            return std::nullopt;
-        return TableIntensity{row->type, row->storm};
-    };
+    return
+        [this](int autocityid, int years, int minutes) { return queries_->TableIntensity(autocityid, years, minutes); };
 }
 
 } // namespace ombrix
