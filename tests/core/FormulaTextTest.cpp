@@ -1,5 +1,6 @@
 // Typeset parts, display text and computable text of formulas; the formula picture's geometry.
 #include "formula/FormulaText.h"
+#include "FormulaFixtures.h"
 #include "formula/UnitFormula.h"
 
 #include <gtest/gtest.h>
@@ -11,17 +12,7 @@ using namespace ombrix;
 
 namespace {
 
-TFormulaObject Formula(std::int32_t type, std::string a1, std::string c, std::string a1c, std::string b, std::string n)
-{
-    TFormulaObject formula;
-    formula.Formula_Type = type;
-    formula.a1 = std::move(a1);
-    formula.c = std::move(c);
-    formula.a1c = std::move(a1c);
-    formula.b = std::move(b);
-    formula.n = std::move(n);
-    return formula;
-}
+using fixtures::Formula;
 
 } // namespace
 

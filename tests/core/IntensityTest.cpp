@@ -1,6 +1,7 @@
 // Intensity of a formula for P and t, the flows, the unit conversions and the interval variables.
 #include "formula/Intensity.h"
 #include "Error.h"
+#include "FormulaFixtures.h"
 #include "formula/FormulaText.h"
 
 #include <gtest/gtest.h>
@@ -11,17 +12,7 @@ using namespace ombrix;
 
 namespace {
 
-TFormulaObject Formula(std::int32_t type, std::string a1, std::string c, std::string a1c, std::string b, std::string n)
-{
-    TFormulaObject formula;
-    formula.Formula_Type = type;
-    formula.a1 = std::move(a1);
-    formula.c = std::move(c);
-    formula.a1c = std::move(a1c);
-    formula.b = std::move(b);
-    formula.n = std::move(n);
-    return formula;
-}
+using fixtures::Formula;
 
 /// A whole formula given with "@" whose value is just `value`: (value)/(1).
 TFormulaObject Constant(std::int32_t type, const std::string& value)
