@@ -12,6 +12,7 @@ OMBRIX_PACKAGES=(
     libgtest-dev libgmock-dev
     libbenchmark-dev
     fonts-noto-cjk
+    python3-openpyxl poppler-utils
 )
 
 ombrix_install_packages()
