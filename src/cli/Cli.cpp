@@ -19,8 +19,8 @@ const Command Commands[] = {
      "计算暴雨强度 q（L/s.ha、mm/min、mm/h），N 为“公式N”的序号", CmdIntensity},
     {"calc",
      "<省份> <城市> --mode 1|2|3 [-P 年] [-t 分钟] [-F 汇水面积m2] [--psi ψ] [-k k] [--slope ‰] "
-     "[--hang-slope ‰] [-n 管道数量] [--pipe 名称|序号] [--inner] [--formula N] [--json]",
-     "屋面单斗(1)、屋面多斗(2)重力流或室外估算(3)：设计流量与管径，输出计算过程", CmdCalc},
+     "[--hang-slope ‰] [-n 管道数量] [--pipe 名称|序号] [--inner] [--formula N] [--json] [--pdf 计算书.pdf]",
+     "屋面单斗(1)、屋面多斗(2)重力流或室外估算(3)：设计流量与管径，输出计算过程（--pdf 另存PDF计算书）", CmdCalc},
     {"pipes", "[--json]", "列出管道材质及其管径、内径、粗糙系数", CmdPipes},
     {"check-catalogue", "[--shipped-only]",
      "按程序的算法检查每个可见公式、每个城市的自动选择和管道表；有问题时退出码为1", CmdCheckCatalogue},

@@ -7,8 +7,14 @@
 
 #include "Error.h"
 #include "hydraulics/MainCalculation.h"
+#include "text/DisplayCells.h"
 #include "text/NumberFormat.h"
 #include "text/Utf8.h"
+
+#ifdef OMBRIX_HAVE_PDF
+#include "CalcSheetPdf.h"
+#include "PdfSession.h"
+#endif
 
 #include <algorithm>
 #include <map>
@@ -141,12 +147,31 @@ void WriteAllData(JsonWriter& json, const TAllData& d)
         .Member("A_是复算", d.A_是复算);
 }
 
+/// The calculation text as a PDF calculation sheet. The text is computed again with the padding of the
+/// sheet's fixed-width font, from the same inputs, so that its columns line up on paper.
+void WriteCalcPdf(const std::string& path, CalculationMode mode, const FormulaSource& source,
+                  const PipeCatalogue& pipes, const TAllData& inputs, const std::string& region, const char* modeName)
+{
+#ifdef OMBRIX_HAVE_PDF
+    TAllData data = inputs;
+    std::string text;
+    TFormulaObject workFormula;
+    RunMainCalculation(mode, source, pipes, MonospaceMeasure, data, text, workFormula);
+    const PdfSession session;
+    WriteCalcTextPdf({region, modeName, text}, path);
+#else
+    (void)mode, (void)source, (void)pipes, (void)inputs, (void)region, (void)modeName;
+    throw Error("这个版本的命令行不能输出PDF（构建时没有Qt），无法写出“" + path + "”");
+#endif
+}
+
 } // namespace
 
 int CmdCalc(const std::vector<std::string>& words, CliContext& context)
 {
     const CliArgs args(
-        words, {"--mode", "-P", "-t", "-F", "--psi", "-k", "--slope", "--hang-slope", "-n", "--pipe", "--formula"},
+        words,
+        {"--mode", "-P", "-t", "-F", "--psi", "-k", "--slope", "--hang-slope", "-n", "--pipe", "--formula", "--pdf"},
         {"--inner", "--json"});
     if (args.Positional().size() != 2)
         throw UsageError("calc 需要省份和城市");
@@ -187,6 +212,7 @@ int CmdCalc(const std::vector<std::string>& words, CliContext& context)
         context.err << failure->message << '\n';
         return 1;
     }
+    const TAllData inputData = data;
 
     CityFormulaChoice choice = ChooseCityFormula(storm, province, city, formulaNumber);
     std::vector<TFormulaObject>& formulas = choice.set.CityFormulas;
@@ -209,6 +235,9 @@ int CmdCalc(const std::vector<std::string>& words, CliContext& context)
             context.err << "没有可用的公式\n";
         return 1;
     }
+
+    if (const std::optional<std::string> pdf = args.Value("--pdf"))
+        WriteCalcPdf(*pdf, mode, source, storm.Pipes(), inputData, province + "-" + city, defaults.name);
 
     if (!args.Flag("--json")) {
         context.out << TerminalLines(calcProcessText);

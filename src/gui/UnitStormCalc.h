@@ -6,6 +6,7 @@
 #include "catalogue/FormulaObject.h"
 #include "formula/FormulaText.h"
 #include "hydraulics/AllData.h"
+#include "hydraulics/MainCalculation.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -108,6 +109,10 @@ public:
     void ShowFormulaTexts(const ombrix::FormulaTexts& texts);
     /// Saves the typeset formula as a picture; `tag` 1 BMP, 2 JPG, 3 PNG chooses the preset type.
     void BMP1Click(int tag);
+    /// 编辑 → 输出计算书PDF: the calculation text of modes 1–3 as a PDF calculation sheet, saved under a
+    /// chosen name and opened.
+    void mni_CalcSheetPdfClick();
+
     /// The font family of the window's texts and pictures.
     QString FormulaFontFamily() const;
 
@@ -144,6 +149,10 @@ private:
     void FormResize();
     void PanelFormulaResize();
     void BuildFormulaMenus();
+    void BuildReportMenus();
+    /// Where the formula of a calculation comes from: the city's set, its automatic choice unless the
+    /// user asked for the main formula only, the list's selected formula, the tabulated intensities.
+    ombrix::FormulaSource CurrentFormulaSource();
     /// Puts the parameter rows into the grid for `mode`: which pair stands in which row and column.
     void PlaceParameterRows(int mode);
 

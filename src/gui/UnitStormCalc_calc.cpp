@@ -71,12 +71,7 @@ void TFormStormCalc::MyCalcFuncMain()
         if (!catalogue_)
             return;
 
-        ombrix::FormulaSource source;
-        source.formulas = citySet_.CityFormulas;
-        if (!chk_ShowMainFOnly->isChecked())
-            source.autoChoice = cityAutoChoice_;
-        source.listed = SelectedListFormula();
-        source.lookup = catalogue_->TableLookup();
+        const ombrix::FormulaSource source = CurrentFormulaSource();
         const QFontMetrics metrics(Memo_Result->font());
         const ombrix::TextMeasure measure = [metrics](const std::string& text) {
             return metrics.horizontalAdvance(Q(text));
@@ -96,6 +91,18 @@ void TFormStormCalc::MyCalcFuncMain()
         Memo_Result->clear();
         ShowError(Q(e.what()));
     }
+}
+
+ombrix::FormulaSource TFormStormCalc::CurrentFormulaSource()
+{
+    ombrix::FormulaSource source;
+    source.formulas = citySet_.CityFormulas;
+    if (!chk_ShowMainFOnly->isChecked())
+        source.autoChoice = cityAutoChoice_;
+    source.listed = SelectedListFormula();
+    if (catalogue_)
+        source.lookup = catalogue_->TableLookup();
+    return source;
 }
 
 void TFormStormCalc::ApplyChoice(const ombrix::FormulaChoiceResult& result)

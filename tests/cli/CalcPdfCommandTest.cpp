@@ -1,0 +1,67 @@
+// ombrix-cli calc --pdf: the calculation text as a PDF calculation sheet, read back by pdftotext.
+#include "CliCatalogueFixture.h"
+
+#include "storage/AtomicFile.h"
+
+#include <cstdio>
+
+namespace {
+
+/// `text` as one word of a POSIX shell command.
+std::string ShellWord(const std::string& text)
+{
+    std::string out = "'";
+    for (const char ch : text)
+        out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    return out + "'";
+}
+
+/// The PDF's text as pdftotext gives it, blanks removed (Chinese text comes out with or without spaces
+/// between the characters of a line).
+std::string PdfTextWithoutBlanks(const std::string& path)
+{
+    const std::string command = ShellWord(OMBRIX_PDFTOTEXT) + " " + ShellWord(path) + " - 2>/dev/null";
+    std::string text;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            text.append(buffer, got);
+        ::pclose(pipe);
+    }
+    std::string flat;
+    for (const char ch : text)
+        if (ch != ' ' && ch != '\n' && ch != '\f' && ch != '\t')
+            flat += ch;
+    return flat;
+}
+
+} // namespace
+
+#ifdef OMBRIX_HAVE_PDF
+
+TEST_F(CatalogueCommandTest, CalcWritesThePdfCalculationSheetBesideItsText)
+{
+    ASSERT_NE(std::string(OMBRIX_PDFTOTEXT), "") << "pdftotext (poppler-utils) is needed";
+    ombrix::test::ScratchFolder folder;
+    const std::string path = folder.File("上海 计算书 & 'x'.pdf");
+    const CliRun run = Run({"calc", "上海", "上海", "--mode", "2", "-F", "1200", "--pdf", path});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("[立管计算]"), std::string::npos); // the text still goes to standard output
+    EXPECT_EQ(ombrix::ReadFileBytes(path).substr(0, 5), "%PDF-");
+    const std::string text = PdfTextWithoutBlanks(path);
+    for (const char* expected : {"雨水计算书", "地区：上海-上海", "计算类型：屋面多斗重力流", "汇水面积F=1200m2",
+                                 "[悬吊管计算(充满度0.8)]", "[立管计算]", "[排出管计算(充满度1.0)]", "第1页共1页"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+TEST_F(CatalogueCommandTest, CalcPdfIntoAMissingFolderFailsAndWritesNothing)
+{
+    ombrix::test::ScratchFolder folder;
+    const CliRun run = Run({"calc", "上海", "上海", "--mode", "1", "--pdf", folder.File("没有/计算书.pdf")});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("计算书.pdf"), std::string::npos) << run.err;
+    EXPECT_TRUE(folder.Entries().empty());
+}
+
+#endif
