@@ -10,7 +10,7 @@ OMBRIX_PACKAGES=(
     libzip-dev
     libicu-dev
     libgtest-dev libgmock-dev
-    libbenchmark-dev
+    libbenchmark-dev libxlsxwriter-dev
     fonts-noto-cjk
     python3-openpyxl poppler-utils
 )

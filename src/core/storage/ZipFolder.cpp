@@ -18,6 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+/// zlib's own default level: libzip would otherwise compress at the slowest level, which costs about
+/// twice the time for a few percent of size on the texts packed here.
+constexpr zip_uint32_t DeflateLevel = 6;
+
 std::string ZipErrorText(zip_error_t* error)
 {
     const char* text = zip_error_strerror(error);
@@ -183,7 +187,7 @@ std::string PackFolderToZip(const fs::path& folder)
             zip_source_free(data);
             throw fail(zip_strerror(archive));
         }
-        if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0) != 0)
+        if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, DeflateLevel) != 0)
             throw fail(zip_strerror(archive));
     }
     if (zip_close(archive) != 0)
