@@ -4,6 +4,7 @@
 #include "Ratios.h"
 
 #include "detailcalc/DetailXlsx.h"
+#include "storage/Resources.h"
 #include "text/NumberFormat.h"
 
 #include <benchmark/benchmark.h>
@@ -29,7 +30,7 @@ void DetailXlsxExport(benchmark::State& state)
     const DetailSheet sheet = test::GeneratedSheet(static_cast<int>(state.range(0)));
     const std::string path = BenchFile("ombrix-bench-detail.xlsx");
     for (auto _ : state)
-        ExportDetailXlsx(sheet, path);
+        ExportDetailXlsx(sheet, path, FindResource(CalcbookResource));
     std::filesystem::remove(path);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -6,6 +6,7 @@
 
 #include "detailcalc/DetailXlsx.h"
 #include "storage/AtomicFile.h"
+#include "storage/Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,7 @@ std::string ShellWord(std::string_view text)
 int ReadBack(const DetailSheet& sheet, const ScratchFolder& folder, const std::string& name, std::string& output)
 {
     const std::string workbook = folder.File(name);
-    ExportDetailXlsx(sheet, workbook);
+    ExportDetailXlsx(sheet, workbook, FindResource(CalcbookResource));
     WriteFileAtomically(folder.File("expected.json"), Expectations(sheet));
     const std::string command = ShellWord(OMBRIX_PYTHON3) + " " +
                                 ShellWord(OMBRIX_READERS_DIR "/check_detail_xlsx.py") + " " + ShellWord(workbook) +

@@ -24,6 +24,11 @@ using test::ScratchFolder;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
+std::span<const unsigned char> Calcbook()
+{
+    return FindResource(CalcbookResource);
+}
+
 /// The parts of a workbook by name.
 struct Package
 {
@@ -98,7 +103,7 @@ private:
 
 TEST(DetailXlsxTest, ThreeSegmentsFillCountsRowsAndStringsInTableOrder)
 {
-    const Package book(BuildDetailXlsx(test::ThreeSegmentSheet()));
+    const Package book(BuildDetailXlsx(test::ThreeSegmentSheet(), Calcbook()));
     const std::string strings = book.Part("xl/sharedStrings.xml");
     EXPECT_THAT(strings, HasSubstr("count=\"40\" uniqueCount=\"40\""));
     const std::vector<std::string> items = SharedStringItems(strings);
@@ -150,7 +155,7 @@ TEST(DetailXlsxTest, BlankCellHasNoValueAndATextInANumberColumnStaysText)
     sheet.rows[0][16] = "约3‰ & <";
     sheet.rows[0][1] = " 50.00 ";
     sheet.rows[0][2] = ".5";
-    const Package book(BuildDetailXlsx(sheet));
+    const Package book(BuildDetailXlsx(sheet, Calcbook()));
     const std::string part = book.Part("xl/worksheets/sheet1.xml");
     EXPECT_THAT(part, HasSubstr("<c r=\"R16\" s=\"9\"></c><c r=\"S16\" s=\"11\"></c><c r=\"T16\" s=\"11\"></c>"));
     EXPECT_THAT(part, HasSubstr("<c r=\"G16\" s=\"11\"></c>"));
@@ -167,7 +172,7 @@ TEST(DetailXlsxTest, EmptySheetIsRefusedAndWritesNothing)
     DetailSheet sheet = test::ThreeSegmentSheet();
     sheet.rows.clear();
     try {
-        ExportDetailXlsx(sheet, folder.File("结果.xlsx"));
+        ExportDetailXlsx(sheet, folder.File("结果.xlsx"), Calcbook());
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_STREQ(e.what(), "没有计算结果可以输出！");
@@ -183,7 +188,7 @@ TEST(DetailXlsxTest, ExportReplacesTheTargetOnlyWithACompleteWorkbook)
     const std::string target = folder.File("广东-广州中心城区 室外详算结果 & 'A'.xlsx");
     WriteFileAtomically(target, "old workbook");
 
-    const std::span<const unsigned char> good = FindResource("calcbook");
+    const std::span<const unsigned char> good = Calcbook();
     ASSERT_FALSE(good.empty());
     // A template that is no zip, and one whose sheet lacks the rows' placeholder.
     const std::string notZip = "PK\x03\x04 broken";
@@ -212,7 +217,7 @@ TEST(DetailXlsxTest, ExportReplacesTheTargetOnlyWithACompleteWorkbook)
         EXPECT_THAT(e.what(), HasSubstr("Row_sheet1"));
     }
 
-    ExportDetailXlsx(test::ThreeSegmentSheet(), target);
+    ExportDetailXlsx(test::ThreeSegmentSheet(), target, Calcbook());
     EXPECT_EQ(ReadFileBytes(target).substr(0, 2), "PK");
     EXPECT_EQ(folder.Entries().size(), 1u);
     EXPECT_TRUE(temporary.Entries().empty()) << "the work folder was left behind";
@@ -222,7 +227,7 @@ TEST(DetailXlsxTest, MissingTargetFolderGivesAClearMessage)
 {
     ScratchFolder folder;
     try {
-        ExportDetailXlsx(test::ThreeSegmentSheet(), folder.File("没有的文件夹/结果.xlsx"));
+        ExportDetailXlsx(test::ThreeSegmentSheet(), folder.File("没有的文件夹/结果.xlsx"), Calcbook());
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_THAT(e.what(), HasSubstr("结果.xlsx"));
@@ -241,13 +246,16 @@ TEST(DetailSheetTest, CellsShowTheWorkbooksNumberFormats)
         bool negative;
     };
     const Case cases[] = {
-        {1, "50.00", "50.00", false},        {3, "0.5000", "0.500", false}, // transferred area: the sheet shows three
-                                                                            // decimals
-        {3, "0.1235", "0.124", false},                                      // rounded half up
+        {1, "50.00", "50.00", false},
+        {3, "0.5000", "0.500", false}, // transferred area: the sheet shows three
+                                       // decimals
+        {3, "0.1235", "0.124", false}, // rounded half up
         {15, "441", "441.0", false},   // the diameter used, general format in the table
         {11, "-2.5", "(2.50)", true},  // negatives in parentheses
         {11, "-0.001", "0.00", false}, // …unless nothing but zeros is left
-        {13, "钢管 & 1", "钢管 & 1", false}, {14, "DN300", "DN300", false}, {17, "", "", false},
+        {13, "钢管 & 1", "钢管 & 1", false},
+        {14, "DN300", "DN300", false},
+        {17, "", "", false},
         {16, "约3", "约3", false}, // a text in a number column stays as it is
     };
     for (const Case& c : cases) {

@@ -5,7 +5,6 @@
 #include "detailcalc/XmlPlaceholders.h"
 #include "storage/AtomicFile.h"
 #include "storage/PrivateTempFolder.h"
-#include "storage/Resources.h"
 #include "storage/ZipFolder.h"
 #include "text/NumberFormat.h"
 #include "text/Utf8.h"
@@ -390,8 +389,6 @@ std::string BuildDetailXlsx(const DetailSheet& sheet, std::span<const unsigned c
 {
     if (sheet.rows.empty())
         throw Error(NoDetailResultMessage);
-    if (workbookTemplate.empty())
-        workbookTemplate = FindResource("calcbook");
     if (workbookTemplate.empty())
         throw TemplateBroken("程序中没有计算书模板");
     const PrivateTempFolder work;

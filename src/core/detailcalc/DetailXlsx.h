@@ -8,8 +8,11 @@
 
 namespace ombrix {
 
-/// Builds the workbook of `sheet` and returns its bytes (a zip package). The template (by default the
-/// embedded resource "calcbook") is unpacked into a fresh private temporary work folder, which is removed
+/// The embedded resource holding the workbook template: pass FindResource(CalcbookResource).
+inline constexpr const char* CalcbookResource = "calcbook";
+
+/// Builds the workbook of `sheet` and returns its bytes (a zip package). The template (the embedded
+/// resource CalcbookResource) is unpacked into a fresh private temporary work folder, which is removed
 /// again whether the build succeeds or fails; its two placeholder parts are filled:
 ///
 /// - the shared strings: their count 3n + 31 (n segments), the return period in the general format,
@@ -24,11 +27,11 @@ namespace ombrix {
 ///
 /// Throws ombrix::Error with NoDetailResultMessage for a sheet without rows, and with the reason for a
 /// template that cannot be read or a work folder that cannot be written.
-std::string BuildDetailXlsx(const DetailSheet& sheet, std::span<const unsigned char> workbookTemplate = {});
+std::string BuildDetailXlsx(const DetailSheet& sheet, std::span<const unsigned char> workbookTemplate);
 
 /// BuildDetailXlsx, then the file `target` (UTF-8 path) replaced atomically: the old file stays as it
 /// was until the new workbook is complete, and a failure leaves no partial file under the target's name.
 void ExportDetailXlsx(const DetailSheet& sheet, const std::string& target,
-                      std::span<const unsigned char> workbookTemplate = {});
+                      std::span<const unsigned char> workbookTemplate);
 
 } // namespace ombrix
