@@ -25,6 +25,12 @@ const Command Commands[] = {
     {"check-catalogue", "[--shipped-only]",
      "按程序的算法检查每个可见公式、每个城市的自动选择和管道表；有问题时退出码为1", CmdCheckCatalogue},
     {"catalogue", "--stats [--shipped-only]", "公式库统计：按省份、城市、公式形式和出处年份计数", CmdCatalogue},
+    {"idf", "<省份> <城市> [--P 2,5,10] [--t 5,10,…] [--unit L/s.ha|mm/min|mm/h] [--formula N] [--csv|--json]",
+     "暴雨强度曲线表：各重现期、各降雨历时的 q（默认 P=2～100年、t=5～180分钟）", CmdIdf},
+    {"design-storm",
+     "<省份> <城市> -P 年 [--duration 120] [--step 5] [--r 0.4] [--formula N] [--swmm 名称|--series|--csv|--json]",
+     "芝加哥雨型设计暴雨：各时段雨强与雨量；--swmm 输出 [TIMESERIES] 段，--series 输出两列时间序列文件",
+     CmdDesignStorm},
 };
 
 void PrintHelp(std::ostream& out)
