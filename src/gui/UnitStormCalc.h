@@ -8,6 +8,7 @@
 #include "hydraulics/AllData.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -25,6 +26,8 @@ class QCompleter;
 class QStringListModel;
 
 class MessageService;
+class TFormRainfallCharts;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -114,6 +117,10 @@ public:
     /// The calculation record: inputs and results of the last calculation.
     ombrix::TAllData AllData;
 
+    /// Opens the rainfall charts (IDF curves, design storm) for the city and formula in use; null when
+    /// no city is loaded (the user is told so).
+    TFormRainfallCharts* OpenRainfallCharts();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -144,6 +151,8 @@ private:
     void FormResize();
     void PanelFormulaResize();
     void BuildFormulaMenus();
+    /// The 工具 menu's rainfall charts item and the button beside the formula panel.
+    void BuildRainfallTools();
     /// Puts the parameter rows into the grid for `mode`: which pair stands in which row and column.
     void PlaceParameterRows(int mode);
 
@@ -212,6 +221,8 @@ public:
     QMenu* menu_Tools = nullptr;
     QMenu* menu_Help = nullptr;
     QMenu* PopupMenu1 = nullptr;
+    QAction* Menu_RainfallCharts = nullptr;
+    QToolButton* btn_RainfallCharts = nullptr;
 
 private:
     StormCalcEnvironment environment_;
@@ -228,6 +239,7 @@ private:
     std::optional<ombrix::AutoChoiceRow> cityAutoChoice_;
     QCompleter* provinceCompleter_ = nullptr;
     QCompleter* cityCompleter_ = nullptr;
+    QPointer<TFormRainfallCharts> rainfallCharts_;
 
     /// True from creation until the start-up has filled the window; calculations do nothing meanwhile.
     bool IsLoading = true;
