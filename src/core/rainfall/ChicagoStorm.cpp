@@ -73,20 +73,13 @@ DesignStorm ComputeChicagoStorm(const RainfallSource& source, const DesignStormR
         std::size_t formula;
     };
     std::vector<Sample> samples;
-    samples.reserve(count + 2);
-    std::vector<std::string> labels;
-    std::string label;
-    auto remember = [&](double t) {
-        auto known = std::find(labels.begin(), labels.end(), label);
-        if (known == labels.end())
-            known = labels.insert(labels.end(), label);
-        samples.push_back({t, static_cast<std::size_t>(known - labels.begin())});
-    };
+    samples.reserve(2 * count + 2);
     auto H = [&](double t) -> double {
         if (t <= 0.0)
             return 0.0;
-        const double mmMin = curve.At(t, &label).mmMin;
-        remember(t);
+        std::size_t formula = 0;
+        const double mmMin = curve.At(t, &formula).mmMin;
+        samples.push_back({t, formula});
         return mmMin * t;
     };
 
@@ -112,19 +105,20 @@ DesignStorm ComputeChicagoStorm(const RainfallSource& source, const DesignStormR
     }
 
     // The step boundaries need only some durations; the formulas in force between them are part of
-    // the storm as well, so every whole minute is looked at too (a label costs no evaluation).
-    for (double minute = 1; minute <= T; ++minute) {
-        label = curve.FormulaAt(minute);
-        remember(minute);
-    }
+    // the storm as well, so every whole minute is looked at too (a formula's number costs no evaluation).
+    for (double minute = 1; minute <= T; ++minute)
+        samples.push_back({minute, curve.FormulaIdAt(minute)});
     std::sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.t < b.t; });
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        const std::string& name = labels[samples[i].formula];
+        if (i > 0 && samples[i].formula == samples[i - 1].formula)
+            continue;
+        const std::string& name = curve.FormulaName(samples[i].formula);
         if (std::find(storm.formulas.begin(), storm.formulas.end(), name) == storm.formulas.end())
             storm.formulas.push_back(name);
-        if (i > 0 && samples[i].formula != samples[i - 1].formula)
-            storm.changes.push_back({samples[i - 1].t, samples[i].t, labels[samples[i - 1].formula], name});
+        if (i > 0)
+            storm.changes.push_back({samples[i - 1].t, samples[i].t, curve.FormulaName(samples[i - 1].formula), name});
     }
+
     if (shrinking) {
         // i(t)·t must not fall as t grows. It does where a city's formulas for two ranges of t do not
         // meet (the longer range starting lower), or for a formula with n > 1 beyond t = b/(n − 1).

@@ -90,20 +90,23 @@ IdfTable ComputeIdfTable(const RainfallSource& source, std::span<const double> r
     table.durations = SortedPositive(durations, "降雨历时", "分钟");
     const std::vector<double> periods = SortedPositive(returnPeriods, "重现期", "年");
     table.series.reserve(periods.size());
-    std::string formula;
     for (double P : periods) {
         IntensityCurve curve(source, P);
         IdfSeries series;
         series.P = P;
         series.q.reserve(table.durations.size());
-        std::string previous;
+        std::size_t formula = 0;
+        std::size_t previous = 0;
         for (std::size_t i = 0; i < table.durations.size(); ++i) {
             const double t = table.durations[i];
             series.q.push_back(curve.At(t, &formula));
-            if (std::find(series.formulas.begin(), series.formulas.end(), formula) == series.formulas.end())
-                series.formulas.push_back(formula);
-            if (i > 0 && formula != previous)
-                series.changes.push_back({table.durations[i - 1], t, previous, formula});
+            const std::string& name = curve.FormulaName(formula);
+            if (i == 0 || formula != previous) {
+                if (std::find(series.formulas.begin(), series.formulas.end(), name) == series.formulas.end())
+                    series.formulas.push_back(name);
+                if (i > 0)
+                    series.changes.push_back({table.durations[i - 1], t, curve.FormulaName(previous), name});
+            }
             previous = formula;
         }
         table.series.push_back(std::move(series));

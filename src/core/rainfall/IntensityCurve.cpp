@@ -226,25 +226,35 @@ IntensityCurve::Piece& IntensityCurve::PieceAt(double t)
             if (direct.lsHa != chosen.lsHa || direct.mmMin != chosen.mmMin || direct.mmH != chosen.mmH)
                 piece.perDuration = true;
         }
+        piece.labelId = NameId(piece.label);
         slot = std::move(piece);
     }
     return *slot;
 }
 
-IntensityValue IntensityCurve::At(double t, std::string* formula)
+std::size_t IntensityCurve::NameId(const std::string& name)
+{
+    const auto known = std::find(names_.begin(), names_.end(), name);
+    if (known != names_.end())
+        return static_cast<std::size_t>(known - names_.begin());
+    names_.push_back(name);
+    return names_.size() - 1;
+}
+
+IntensityValue IntensityCurve::At(double t, std::size_t* formulaId)
 {
     if (!std::isfinite(t) || t <= 0.0)
         throw Error("降雨历时t应为正数（当前为" + FormatGeneral(t) + "）");
     if (perDuration_) {
         IntensityValue value;
-        Piece piece = Choose(t, &value);
-        if (formula)
-            *formula = std::move(piece.label);
+        const Piece piece = Choose(t, &value);
+        if (formulaId)
+            *formulaId = NameId(piece.label);
         return value;
     }
     const Piece& piece = PieceAt(t);
-    if (formula)
-        *formula = piece.label;
+    if (formulaId)
+        *formulaId = piece.labelId;
     if (piece.perDuration) {
         IntensityValue value;
         Choose(t, &value);
@@ -254,11 +264,11 @@ IntensityValue IntensityCurve::At(double t, std::string* formula)
     return ValueOfFormula(value, piece.type, piece.label);
 }
 
-std::string IntensityCurve::FormulaAt(double t)
+std::size_t IntensityCurve::FormulaIdAt(double t)
 {
     if (perDuration_)
-        return Choose(t, nullptr).label;
-    return PieceAt(t).label;
+        return NameId(Choose(t, nullptr).label);
+    return PieceAt(t).labelId;
 }
 
 std::string IntensityCurve::DisplayAt(double t)

@@ -66,12 +66,16 @@ public:
 
     double P() const { return P_; }
 
-    /// q at the duration t (minutes, > 0); `formula` receives FormulaAt(t) when given. Throws
+    /// q at the duration t (minutes, > 0); `formulaId` receives FormulaIdAt(t) when given. Throws
     /// ombrix::Error when no formula applies to (P, t), or with the evaluator's message.
-    IntensityValue At(double t, std::string* formula = nullptr);
+    IntensityValue At(double t, std::size_t* formulaId = nullptr);
 
     /// What computed q at t: the chosen formula's title, "插值法公式 P=…" or "直接查表".
-    std::string FormulaAt(double t);
+    std::string FormulaAt(double t) { return FormulaName(FormulaIdAt(t)); }
+
+    /// A number for FormulaAt(t) (equal numbers, equal names), cheap to compare along a series.
+    std::size_t FormulaIdAt(double t);
+    const std::string& FormulaName(std::size_t id) const { return names_[id]; }
 
     /// The display text of the formula used at t; empty for a tabulated value.
     std::string DisplayAt(double t);
@@ -80,6 +84,7 @@ private:
     struct Piece
     {
         std::string label;
+        std::size_t labelId = 0;
         std::string display;
         std::string text;         ///< the computable text with P written in and t still a letter
         std::int32_t type = 0;    ///< the formula's type word: the unit of its value
@@ -89,6 +94,7 @@ private:
     Piece& PieceAt(double t);
     Piece Choose(double t, IntensityValue* value);
     std::size_t RegionOf(double t) const;
+    std::size_t NameId(const std::string& name);
 
     RainfallSource source_;
     double P_ = 0.0;
@@ -96,6 +102,7 @@ private:
     bool perDuration_ = false;
     std::vector<double> breakpoints_;           ///< the numbers of all conditions on t, ascending
     std::vector<std::optional<Piece>> regions_; ///< one chosen formula per region between/at breakpoints
+    std::vector<std::string> names_;            ///< the formula names met so far, by id
 };
 
 /// A place where the chosen formula changes between two neighbouring durations of a series.
