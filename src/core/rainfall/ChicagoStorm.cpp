@@ -75,7 +75,9 @@ DesignStorm ComputeChicagoStorm(const RainfallSource& source, const DesignStormR
     std::vector<Sample> samples;
     samples.reserve(2 * count + 2);
     auto H = [&](double t) -> double {
-        if (t <= 0.0)
+        // At the peak the duration is zero; rounding may leave a trace of it (1E-14), which no formula
+        // text can carry and which holds no rain worth a digit.
+        if (t <= T * 1e-12)
             return 0.0;
         std::size_t formula = 0;
         const double mmMin = curve.At(t, &formula).mmMin;

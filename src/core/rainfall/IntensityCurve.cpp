@@ -212,6 +212,14 @@ IntensityCurve::Piece IntensityCurve::Choose(double t, IntensityValue* value)
     return piece;
 }
 
+double IntensityCurve::Evaluate(const Piece& piece, double t)
+{
+    // The program converted the text once; the text itself gives the same value, more slowly.
+    if (piece.program)
+        return piece.program->Calc(t);
+    return TFormula().Calc(ReplaceAllIgnoreCase(piece.text, "T", FormatGeneral(t)));
+}
+
 IntensityCurve::Piece& IntensityCurve::PieceAt(double t)
 {
     std::optional<Piece>& slot = regions_[RegionOf(t)];
@@ -221,8 +229,10 @@ IntensityCurve::Piece& IntensityCurve::PieceAt(double t)
         if (!piece.perDuration) {
             // The shared text must give exactly what the choice gave; if it ever does not, every
             // duration of this region goes through the choice.
-            const double value = TFormula().Calc(ReplaceAllIgnoreCase(piece.text, "T", FormatGeneral(t)));
-            const IntensityValue direct = ValueOfFormula(value, piece.type, piece.label);
+            TFormulaProgram program(piece.text, 'T');
+            if (program.Usable())
+                piece.program = std::move(program);
+            const IntensityValue direct = ValueOfFormula(Evaluate(piece, t), piece.type, piece.label);
             if (direct.lsHa != chosen.lsHa || direct.mmMin != chosen.mmMin || direct.mmH != chosen.mmH)
                 piece.perDuration = true;
         }
@@ -260,8 +270,7 @@ IntensityValue IntensityCurve::At(double t, std::size_t* formulaId)
         Choose(t, &value);
         return value;
     }
-    const double value = TFormula().Calc(ReplaceAllIgnoreCase(piece.text, "T", FormatGeneral(t)));
-    return ValueOfFormula(value, piece.type, piece.label);
+    return ValueOfFormula(Evaluate(piece, t), piece.type, piece.label);
 }
 
 std::size_t IntensityCurve::FormulaIdAt(double t)

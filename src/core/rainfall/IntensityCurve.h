@@ -5,6 +5,7 @@
 #include "catalogue/CatalogueRows.h"
 #include "catalogue/FormulaChoice.h"
 #include "catalogue/FormulaObject.h"
+#include "formula/UnitFormula.h"
 
 #include <cstdint>
 #include <optional>
@@ -86,12 +87,14 @@ private:
         std::string label;
         std::size_t labelId = 0;
         std::string display;
-        std::string text;         ///< the computable text with P written in and t still a letter
-        std::int32_t type = 0;    ///< the formula's type word: the unit of its value
-        bool perDuration = false; ///< no text: the whole choice runs for each t
+        std::string text;                       ///< the computable text with P written in and t still a letter
+        std::optional<TFormulaProgram> program; ///< `text` converted once, when t stands alone in it
+        std::int32_t type = 0;                  ///< the formula's type word: the unit of its value
+        bool perDuration = false;               ///< no text: the whole choice runs for each t
     };
 
     Piece& PieceAt(double t);
+    static double Evaluate(const Piece& piece, double t);
     Piece Choose(double t, IntensityValue* value);
     std::size_t RegionOf(double t) const;
     std::size_t NameId(const std::string& name);
