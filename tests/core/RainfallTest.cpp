@@ -202,7 +202,8 @@ TEST_F(RainfallCities, ChicagoStormKeepsTheFormulaDepthAndItsPeak)
     {
         double step;
         double r;
-    } const shapes[] = {{1, 0.4}, {5, 0.4}, {10, 0.4}, {5, 0.0}, {5, 1.0}, {1, 0.5}, {10, 0.75}};
+    } const shapes[] = {{1, 0.4}, {5, 0.4},   {10, 0.4}, {5, 0.0}, {5, 1.0},
+                        {1, 0.5}, {10, 0.75}, {1, 0.55}}; // 120 − 66/0.55 is 1.4E-14, not 0: the peak's empty window
     for (const CityCase& c : Cities) {
         const RainfallSource source = Source(c.province, c.city);
         for (double P : c.periods) {
