@@ -143,6 +143,7 @@ TEST(PipeEditorData, ARefusedSaveNamesTheRowAndWritesNothing)
         {"not rising", [](PipeEditorMaterial& m) { std::swap(m.rows[1], m.rows[2]); }, "第3行的管径110不大于上一行"},
         {"repeated", [](PipeEditorMaterial& m) { m.rows[1].diameter = "75"; }, "第2行的管径75不大于上一行"},
         {"roughness zero", [](PipeEditorMaterial& m) { m.roughness = "0"; }, "粗糙系数“0”不是正数"},
+        {"Hazen-Williams value", [](PipeEditorMaterial& m) { m.roughness = "130"; }, "n应小于1"},
         {"roughness empty", [](PipeEditorMaterial& m) { m.roughness = ""; }, "粗糙系数“”不是正数"},
         {"no rows", [](PipeEditorMaterial& m) { m.rows.clear(); }, "至少需要一个管径"},
         {"blank name", [](PipeEditorMaterial& m) { m.name = "  "; }, "名称"},

@@ -92,8 +92,14 @@ std::optional<std::string> CheckPipeEditorMaterial(const PipeEditorMaterial& mat
                    material.rows[i - 1].diameter + "：管径须从小到大排列";
         previous = diameter;
     }
-    if (!ReadPositiveNumber(material.roughness))
+    const std::optional<double> roughness = ReadPositiveNumber(material.roughness);
+    if (!roughness)
         return "粗糙系数“" + material.roughness + "”不是正数";
+    // The value is Manning's n, which for any pipe lies far below 1. A larger number is a
+    // Hazen-Williams coefficient (100–150) typed into the wrong field: every capacity would come out
+    // thousands of times too small.
+    if (*roughness >= 1.0)
+        return "粗糙系数“" + material.roughness + "”不是曼宁公式的粗糙系数n：n应小于1（常用0.009～0.014）";
     return std::nullopt;
 }
 

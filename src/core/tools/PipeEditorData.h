@@ -41,7 +41,7 @@ PipeEditorMaterial LoadPipeEditorMaterial(const PipeCatalogue& catalogue, const 
 
 /// Why the material must not be saved, or none: a blank name or one the file cannot hold as a section
 /// name, no rows, a diameter or inner diameter that is not a positive number, nominal diameters not
-/// strictly rising, a roughness that is not a positive number. Rows are named as the table counts them,
+/// strictly rising, a roughness that is not a positive number below 1 (Manning's n). Rows are named as the table counts them,
 /// from 1.
 std::optional<std::string> CheckPipeEditorMaterial(const PipeEditorMaterial& material);
 
