@@ -1,9 +1,12 @@
 // Small builders shared by the tool dialogs: named controls, flat caption buttons, numeric edits.
 #pragma once
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QString>
+#include <QStyle>
 #include <QToolButton>
 
 namespace toolwidgets {
@@ -34,6 +37,13 @@ inline QLineEdit* NumberEdit(QWidget* parent, const char* name, const QString& t
     edit->setAttribute(Qt::WA_InputMethodEnabled, false);
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), edit));
     return edit;
+}
+
+/// Lets the list of a combo box open as wide as its longest item, however narrow the box itself.
+inline void WidenPopup(QComboBox* box)
+{
+    QAbstractItemView* view = box->view();
+    view->setMinimumWidth(view->sizeHintForColumn(0) + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8);
 }
 
 inline QString Q(const std::string& text)

@@ -39,7 +39,7 @@ TFormPipeCalc::TFormPipeCalc(QWidget* owner, MessageService& messages, const omb
     // Material names run long ("PVC-U建筑排水管（GB/T 5836.1）"): the box keeps a sensible width and
     // its list opens as wide as the longest name.
     cbb_Pipe->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cbb_Pipe->setMinimumContentsLength(20);
+    cbb_Pipe->setMinimumContentsLength(24);
     grid->addWidget(SpeedButton1, 0, 0);
     grid->addWidget(cbb_Pipe, 0, 1, 1, 2);
 
@@ -111,6 +111,7 @@ void TFormPipeCalc::Prepare(const QStringList& materials, const QString& current
         cbb_Pipe->addItems(materials);
         cbb_Pipe->setCurrentIndex(materials.indexOf(currentMaterial));
     }
+    toolwidgets::WidenPopup(cbb_Pipe);
     edt_PoDu->setText(slopeText);
     cbb_Flow->setCurrentIndex(0); // L/s
     edt_Flow->setText(Q(ombrix::FormatGeneral(ombrix::RoundDecimals(2, flowLs))));

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -60,7 +61,7 @@ TFormPipeInfo::TFormPipeInfo(QWidget* owner, MessageService& messages, const omb
     cbb_Pipe->setEditable(true); // a new name is typed here
     cbb_Pipe->setInsertPolicy(QComboBox::NoInsert);
     cbb_Pipe->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cbb_Pipe->setMinimumContentsLength(16);
+    cbb_Pipe->setMinimumContentsLength(10);
     cbb_Pipe->addItem(QStringLiteral("塑料管"));
     SpeedButton2 = toolwidgets::Caption(this, "SpeedButton2", QStringLiteral("管径符号："));
     edt_Pre = Named(new QLineEdit(QStringLiteral("dn"), this), "edt_Pre");
@@ -102,7 +103,7 @@ TFormPipeInfo::TFormPipeInfo(QWidget* owner, MessageService& messages, const omb
     for (QPushButton* button : {Button2, Button3, Button5, Button4, Button6, Button1}) {
         button->setProperty("Tag", tag);
         button->setAutoDefault(false);
-        button->setMinimumWidth(48);
+        button->setFixedWidth(52);
         connect(button, &QPushButton::clicked, this, [this, tag] { Button1Click(tag); });
         buttons->addWidget(button);
         ++tag;
@@ -112,7 +113,7 @@ TFormPipeInfo::TFormPipeInfo(QWidget* owner, MessageService& messages, const omb
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(8);
     layout->addLayout(grid);
-    layout->addWidget(StringGrid1);
+    layout->addWidget(StringGrid1, 0, Qt::AlignHCenter);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -125,7 +126,10 @@ void TFormPipeInfo::FormCreate()
     StringGrid1->setHorizontalHeaderLabels({QStringLiteral("管径"), QStringLiteral("计算内径(mm)")});
     StringGrid1->setColumnWidth(0, ColumnWidth);
     StringGrid1->setColumnWidth(1, ColumnWidth);
-    StringGrid1->setMinimumWidth(2 * ColumnWidth + StringGrid1->verticalHeader()->sizeHint().width() + 24);
+    // Exactly the two columns wide, with room for the row numbers and the scroll bar.
+    StringGrid1->setFixedWidth(2 * ColumnWidth + StringGrid1->verticalHeader()->sizeHint().width() +
+                               2 * StringGrid1->frameWidth() +
+                               StringGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 void TFormPipeInfo::Prepare(const QStringList& materials, const QString& currentMaterial)
@@ -136,6 +140,7 @@ void TFormPipeInfo::Prepare(const QStringList& materials, const QString& current
         cbb_Pipe->addItems(materials);
         cbb_Pipe->setCurrentIndex(materials.indexOf(currentMaterial));
     }
+    toolwidgets::WidenPopup(cbb_Pipe);
     cbb_PipeChange();
 }
 
