@@ -129,6 +129,9 @@ PipeToolOutcome PipeToolCalc(const PipeMaterialData& material, const PipeToolInp
         outcome.diameterIndex = inputs.diameterIndex;
         outcome.slopeText = FormatDecimals(2, outcome.search.slope);
     }
+    // Only a catalogue entry of absurd size could give a capacity whose m³/h leaves the double range.
+    if (!std::isfinite(outcome.search.capacity * 3600))
+        return Failure(material, "计算溢出：数值超出计算范围，请检查管道参数");
     outcome.resultLine = ResultLine(outcome.search.capacity);
     outcome.kind = PipeToolOutcome::Kind::Success;
     return outcome;
