@@ -41,8 +41,8 @@ PipeEditorMaterial LoadPipeEditorMaterial(const PipeCatalogue& catalogue, const 
 
 /// Why the material must not be saved, or none: a blank name or one the file cannot hold as a section
 /// name, no rows, a diameter or inner diameter that is not a positive number, nominal diameters not
-/// strictly rising, a roughness that is not a positive number below 1 (Manning's n). Rows are named as the table counts them,
-/// from 1.
+/// strictly rising, a roughness that is not a positive number below 1 (Manning's n). Rows are named as the table counts
+/// them, from 1.
 std::optional<std::string> CheckPipeEditorMaterial(const PipeEditorMaterial& material);
 
 /// Saves the material under its (trimmed) name in the custom pipe file, creating the file when it is
