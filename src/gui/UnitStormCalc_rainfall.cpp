@@ -20,6 +20,8 @@ void TFormStormCalc::BuildRainfallTools()
         menu_Tools = menuBar()->addMenu(QStringLiteral("工具(&T)"));
         menu_Tools->setObjectName(QStringLiteral("menu_Tools"));
     }
+    if (!menu_Tools->actions().isEmpty())
+        menu_Tools->addSeparator(); // the hydraulic tools above, the rainfall charts below
     Menu_RainfallCharts = menu_Tools->addAction(QStringLiteral("暴雨强度曲线"));
     Menu_RainfallCharts->setObjectName(QStringLiteral("Menu_RainfallCharts"));
     connect(Menu_RainfallCharts, &QAction::triggered, this, [this] { OpenRainfallCharts(); });
