@@ -23,7 +23,8 @@ inline constexpr int LogNatural = 1;
 } // namespace FormulaEntryChoices
 
 /// The texts of the three lists, in index order. The dot of "L/s·ha" is U+0387.
-inline constexpr const char* UnitListTexts[3] = {"暴雨强度 q (L/s·ha)", "暴雨强度 i (mm/min)", "暴雨强度 i (mm/h)"};
+inline constexpr const char* UnitListTexts[3] = {"暴雨强度 q (L/s\u0387ha)", "暴雨强度 i (mm/min)",
+                                                 "暴雨强度 i (mm/h)"};
 inline constexpr const char* StyleListTexts[2] = {"样式一", "样式二"};
 inline constexpr const char* LogListTexts[2] = {"   lg", "   ln"};
 
