@@ -47,5 +47,6 @@ int CmdCalc(const std::vector<std::string>& words, CliContext& context);
 int CmdPipes(const std::vector<std::string>& words, CliContext& context);
 int CmdCheckCatalogue(const std::vector<std::string>& words, CliContext& context);
 int CmdCatalogue(const std::vector<std::string>& words, CliContext& context);
+int CmdFormula(const std::vector<std::string>& words, CliContext& context);
 
 } // namespace ombrix::cli
