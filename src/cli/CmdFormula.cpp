@@ -101,8 +101,7 @@ void PrintSaved(const std::string& verb, const std::string& id, const FormulaEnt
     const TFormulaObject formula = FormulaFromEntry(entry, id);
     context.out << verb << "公式 " << id << "：" << Trim(entry.province) << "-" << Trim(entry.city) << "  "
                 << BuildFormulaTexts(formula).display << '\n';
-    const IntensitySample sample = ComputeIntensitySample(formula, 2, 10);
-    context.out << "P=2年、t=10分钟：q=" << FormatDecimals(2, sample.lsHa) << " L/s·ha\n";
+    context.out << FormulaPreviewText(entry) << '\n';
 }
 
 int Add(const std::vector<std::string>& words, CliContext& context)
