@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTcpServer>
@@ -421,6 +422,41 @@ private slots:
         QVERIFY(HasMessage(messages, QStringLiteral("错误"), QStringLiteral("出错：")));
         QCOMPARE(CustomLines(folders).size(), 1);
         QCOMPARE(window->cbb_City->currentText(), QStringLiteral("某县")); // the reload still happens
+    }
+
+    void cancelledUploadKeepsTheFormulaAndTheWindowResponds()
+    {
+        TestFolders folders;
+        RecordingMessageService messages;
+        auto window = StartWindow(folders.TestCatalogueEnvironment(), messages);
+        // A service that takes the connection and never answers.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        WriteShareHost(*window, QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()));
+        bool cancelled = false;
+        std::function<void()> cancelWhenShown = [&] {
+            auto* progress = window->findChild<QProgressDialog*>(QStringLiteral("ShareProgress"));
+            if (!progress || !progress->isVisible()) {
+                QTimer::singleShot(20, window.get(), cancelWhenShown);
+                return;
+            }
+            auto* cancel = progress->findChild<QPushButton*>();
+            QVERIFY(cancel);
+            cancel->click(); // as the user does: the button, not the slot
+            cancelled = true;
+        };
+        WithDialog(
+            *window, [&] { window->buttonAdd->click(); },
+            [&](TFormAddModifyFormula& dialog) {
+                TypeFormula(dialog, QStringLiteral("新疆"), QStringLiteral("某县"));
+                dialog.CheckBoxShare->click();
+                QTimer::singleShot(20, window.get(), cancelWhenShown);
+                dialog.ButtonOK->click();
+            });
+        QVERIFY(cancelled);
+        QVERIFY(HasMessage(messages, QStringLiteral("提示"), QStringLiteral("已取消分享")));
+        QCOMPARE(CustomLines(folders).size(), 1);
+        QCOMPARE(window->cbb_City->currentText(), QStringLiteral("某县"));
     }
 
     void importShowsEveryRowAndAppendsTheGoodOnes()
