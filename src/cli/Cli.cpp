@@ -32,6 +32,11 @@ const Command Commands[] = {
      "用户自定义公式：添加、修改、删除（内置公式则隐藏）、从表格导入、导出为CSV（样式二时 --c 为 A1C）；"
      "导入时有不导入的行则退出码为1",
      CmdFormula},
+    {"pipe-size",
+     "--flow Q [--unit L/s|m3/s|m3/h] --material 名称|序号 (--slope ‰ | --diameter D) [--by-inner] [--json]",
+     "雨水管优化计算：已知坡度求管径，或已知管径求最小坡度（满流）", CmdPipeSize},
+    {"ditch", "--width B --n N --gradient I (--depth H | --flow Q [--unit L/s|m3/s|m3/h]) [--json]",
+     "矩形明沟计算：已知水深求流量，或已知流量求水深（附流速、弗劳德数与流态）", CmdDitch},
 };
 
 void PrintHelp(std::ostream& out)
