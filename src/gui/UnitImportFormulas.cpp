@@ -64,6 +64,8 @@ TFormImportFormulas::TFormImportFormulas(const QString& fileName, const ombrix::
             auto* item = new QTableWidgetItem(cells[column]);
             if (!row.Accepted())
                 item->setForeground(QBrush(QColor(0xC0, 0, 0)));
+            if (column == 5)
+                item->setToolTip(cells[column]); // a long reason is read in full here
             if (column == 0 || column == 4)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             GridRows->setItem(static_cast<int>(i), column, item);

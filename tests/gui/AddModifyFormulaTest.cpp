@@ -510,6 +510,15 @@ private slots:
                 }
                 QVERIFY(dialog.PanelExpression_1->isVisible());
             });
+        const ombrix::FormulaTable table =
+            ombrix::ReadFormulaTableFile(OMBRIX_TEST_DATA_DIR "/formula-tables/county-formulas.csv");
+        TFormImportFormulas preview(QStringLiteral("county-formulas.csv"), table, window.get());
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        const QString folder = qEnvironmentVariable("OMBRIX_GRAB_DIR");
+        if (!folder.isEmpty())
+            preview.grab().save(folder + QStringLiteral("/import-preview.png"));
+        QCOMPARE(preview.GridRows->rowCount(), 6);
     }
 };
 
