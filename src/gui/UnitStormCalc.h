@@ -9,6 +9,7 @@
 #include "hydraulics/MainCalculation.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -22,10 +23,14 @@ class TempDatabaseFile;
 } // namespace ombrix
 
 class DropDownComboBox;
+class TFormPipeInfo;
 class QCompleter;
 class QStringListModel;
 
 class MessageService;
+class TFormAddModifyFormula;
+class TFormRainfallCharts;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -116,8 +121,37 @@ public:
     /// The font family of the window's texts and pictures.
     QString FormulaFontFamily() const;
 
+    // The user's own formulas.
+    /// Add (`tag` 1) or modify (`tag` 2) a formula in the dialog; saves, shares when asked, reloads the
+    /// catalogue and selects the formula.
+    void buttonAddClick(int tag);
+    /// Deletes the formula of the list's selected entry (a shipped one is hidden), after asking.
+    void Menu_DelCurrentFormulaClick();
+    /// Imports a table of formulas (CSV or xlsx) after showing every row's check.
+    void Menu_ImportFormulasClick();
+    /// Exports the user's own formulas (`cityOnly` false) or the current city's formulas as CSV.
+    void Menu_ExportFormulasClick(bool cityOnly);
+    /// The share step after a saved formula: package, upload, the service's answer.
+    void ShareFormula(const QString& memo, const QString& source, const QStringList& attachments);
+    /// The dialog, created on first use.
+    TFormAddModifyFormula* FormAddModifyFormula() const { return formAddModifyFormula_; }
+    /// The tools menu: tag 1 the rain pipe tool, tag 2 the rectangular ditch tool, each created for one
+    /// modal use and freed when it closes.
+    void SmallToolClick(int tag);
+    /// 文件 → 编辑管道参数: the pipe parameter editor, created on first use and kept, unsaved edits and
+    /// all, until the main window closes.
+    void menu_PipeInfoClick();
+    /// The full path of the custom pipe file in the program folder.
+    QString CustomPipeFile() const;
+    /// The pipe parameter editor once it has been opened; null before.
+    TFormPipeInfo* FormPipeInfo = nullptr;
+
     /// The calculation record: inputs and results of the last calculation.
     ombrix::TAllData AllData;
+
+    /// Opens the rainfall charts (IDF curves, design storm) for the city and formula in use; null when
+    /// no city is loaded (the user is told so).
+    TFormRainfallCharts* OpenRainfallCharts();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -153,6 +187,14 @@ private:
     /// Where the formula of a calculation comes from: the city's set, its automatic choice unless the
     /// user asked for the main formula only, the list's selected formula, the tabulated intensities.
     ombrix::FormulaSource CurrentFormulaSource();
+    void BuildMaintenanceMenus();
+    /// Reads the custom formula file again and selects `province`, `city` and the formula numbered `id`
+    /// as far as they are found.
+    void ReloadAndSelect(const QString& province, const QString& city, const QString& id);
+    /// The main window's custom formula file, read afresh.
+    std::string CustomFormulaPath() const;
+    /// The 工具 menu's rainfall charts item and the button beside the formula panel.
+    void BuildRainfallTools();
     /// Puts the parameter rows into the grid for `mode`: which pair stands in which row and column.
     void PlaceParameterRows(int mode);
 
@@ -221,6 +263,18 @@ public:
     QMenu* menu_Tools = nullptr;
     QMenu* menu_Help = nullptr;
     QMenu* PopupMenu1 = nullptr;
+    QPushButton* buttonAdd = nullptr;
+    QPushButton* ButtonModify = nullptr;
+    QAction* Menu_AddNew = nullptr;
+    QAction* menu_modify = nullptr;
+    QAction* menu_Del = nullptr;
+    QAction* N5 = nullptr;
+    QAction* Menu_DelCurrentFormula = nullptr;
+    QAction* Menu_ImportFormulas = nullptr;
+    QAction* Menu_ExportOwnFormulas = nullptr;
+    QAction* Menu_ExportCityFormulas = nullptr;
+    QAction* Menu_RainfallCharts = nullptr;
+    QToolButton* btn_RainfallCharts = nullptr;
 
 private:
     StormCalcEnvironment environment_;
@@ -237,6 +291,8 @@ private:
     std::optional<ombrix::AutoChoiceRow> cityAutoChoice_;
     QCompleter* provinceCompleter_ = nullptr;
     QCompleter* cityCompleter_ = nullptr;
+    TFormAddModifyFormula* formAddModifyFormula_ = nullptr;
+    QPointer<TFormRainfallCharts> rainfallCharts_;
 
     /// True from creation until the start-up has filled the window; calculations do nothing meanwhile.
     bool IsLoading = true;
