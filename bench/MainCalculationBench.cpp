@@ -23,10 +23,10 @@ void MainCalculationMode2(benchmark::State& state)
     MainInputs inputs;
     inputs.mode = CalculationMode::RoofMultipleBuckets;
     inputs.fields = {
-        {InputField::ReturnPeriod, "5"},       {InputField::Duration, "5"},
-        {InputField::CatchmentArea, "1200"},   {InputField::RunoffCoefficient, "1.00"},
-        {InputField::PipeCount, "1"},          {InputField::FlowCorrection, "1.0"},
-        {InputField::OutletSlope, "10.0"},     {InputField::HangingSlope, "10.0"},
+        {InputField::ReturnPeriod, "5"},     {InputField::Duration, "5"},
+        {InputField::CatchmentArea, "1200"}, {InputField::RunoffCoefficient, "1.00"},
+        {InputField::PipeCount, "1"},        {InputField::FlowCorrection, "1.0"},
+        {InputField::OutletSlope, "10.0"},   {InputField::HangingSlope, "10.0"},
     };
     inputs.province = "示例省";
     inputs.city = "示例市";

@@ -309,9 +309,8 @@ TEST_F(MainCalculationTest, APipeCountThatIsNoWholeNumberIsAnInputError)
         SCOPED_TRACE(count);
         FieldTexts texts = ModeDefaults(CalculationMode::RoofSingleBucket, "500");
         texts[InputField::PipeCount] = count;
-        const MainCalculationResult result =
-            CalculateMain(Inputs(CalculationMode::RoofSingleBucket, texts, PvcU), ListedFormula(), catalogue,
-                          FixedWidthMeasure, data, work);
+        const MainCalculationResult result = CalculateMain(Inputs(CalculationMode::RoofSingleBucket, texts, PvcU),
+                                                           ListedFormula(), catalogue, FixedWidthMeasure, data, work);
         if (std::string(count) == "2.") {
             EXPECT_FALSE(result.inputFailure);
             EXPECT_NEAR(result.data.A_雨水流量_ls, 25.4331317 / 2, 1e-6);
@@ -447,8 +446,8 @@ TEST_F(MainCalculationTest, ReadingFillsTheRecordForTheMode)
     EXPECT_EQ(data.A_管道材质, "earlier"); // the detailed calculation takes its materials per segment
     EXPECT_EQ(data.City, "示例市");
 
-    ASSERT_FALSE(
-        Read(Inputs(CalculationMode::RoofMultipleBuckets, ModeDefaults(CalculationMode::RoofMultipleBuckets, "1200"), PvcU)));
+    ASSERT_FALSE(Read(Inputs(CalculationMode::RoofMultipleBuckets,
+                             ModeDefaults(CalculationMode::RoofMultipleBuckets, "1200"), PvcU)));
     EXPECT_EQ(data.A_重现期, 5);
     EXPECT_EQ(data.A_降雨历时, 5);
     EXPECT_EQ(data.A_地面集水时间t1, 5);
@@ -468,14 +467,10 @@ TEST(MainInputTable, NamesEachFieldAndItsCaptionPerMode)
         if (const char* caption = row.Caption(CalculationMode::RoofMultipleBuckets))
             mode2.emplace_back(row.field, caption);
     const std::vector<Row> expected = {
-        {InputField::Duration, "[降雨历时t(分钟)：]"},
-        {InputField::OutletSlope, "[排出管坡度(‰)：]"},
-        {InputField::ReturnPeriod, "[重现期P]"},
-        {InputField::CatchmentArea, "[汇水面积F]"},
-        {InputField::Duration, "[降雨历时t(分钟)：]"},
-        {InputField::RunoffCoefficient, "[综合径流系数ψ]"},
-        {InputField::PipeCount, "[管道数量]"},
-        {InputField::HangingSlope, "[悬吊管坡度]"},
+        {InputField::Duration, "[降雨历时t(分钟)：]"},   {InputField::OutletSlope, "[排出管坡度(‰)：]"},
+        {InputField::ReturnPeriod, "[重现期P]"},         {InputField::CatchmentArea, "[汇水面积F]"},
+        {InputField::Duration, "[降雨历时t(分钟)：]"},   {InputField::RunoffCoefficient, "[综合径流系数ψ]"},
+        {InputField::PipeCount, "[管道数量]"},           {InputField::HangingSlope, "[悬吊管坡度]"},
         {InputField::FlowCorrection, "[流量校正系数k]"},
     };
     EXPECT_EQ(mode2, expected);

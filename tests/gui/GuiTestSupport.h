@@ -3,15 +3,22 @@
 
 #include "DropDownComboBox.h"
 #include "UnitStormCalc.h"
+#include "services/BalloonHint.h"
 #include "services/MessageService.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QtTest>
 
 #include <deque>
+#include <functional>
+#include <memory>
 
-/// Records every message, balloon and dialog; answers questions and file dialogs from queues.
+/// Records every message, balloon and dialog; answers questions and file dialogs from queues. Balloons
+/// are also shown for real, so that a test sees whether one is up and where.
 class RecordingMessageService : public MessageService
 {
 public:
@@ -23,15 +30,19 @@ public:
     };
     std::vector<Message> messages;
     QStringList balloons;
-    int balloonHides = 0;
     std::deque<bool> confirmAnswers;
     std::deque<QString> fileAnswers;
     QStringList openedDocuments;
     QStringList suggestedPaths; ///< the names save dialogs were opened with
+    BalloonHint balloon;
+    /// Called as a message box would appear, so that a test can see what stands behind it.
+    std::function<void(const Message&)> onMessage;
 
     void ShowMessage(QWidget*, const QString& title, const QString& text, Icon icon) override
     {
         messages.push_back({title, text, icon});
+        if (onMessage)
+            onMessage(messages.back());
     }
     bool Confirm(QWidget*, const QString& title, const QString& text, Icon icon) override
     {
@@ -42,8 +53,13 @@ public:
         confirmAnswers.pop_front();
         return answer;
     }
-    void ShowBalloon(QWidget*, const QString& text, int) override { balloons.append(text); }
-    void HideBalloon() override { ++balloonHides; }
+    void ShowBalloon(QWidget* anchor, const QString& text, int msec) override
+    {
+        balloons.append(text);
+        balloon.ShowAt(anchor, text, msec);
+    }
+    void HideBalloon() override { balloon.HideBalloon(); }
+    bool BalloonShown() const { return balloon.isVisible(); }
     QString SaveFileName(QWidget*, const QString&, const QString& suggestedPath, const QString&, QString*) override
     {
         suggestedPaths.append(suggestedPath);
@@ -84,3 +100,30 @@ struct TestFolders
         return {app.path() + "/", profile.path() + "/"};
     }
 };
+
+/// Shows the window and waits for its start-up to finish (or end the program).
+inline std::unique_ptr<TFormStormCalc> StartWindow(const StormCalcEnvironment& environment, MessageService& messages)
+{
+    auto window = std::make_unique<TFormStormCalc>(environment, messages);
+    window->show();
+    if (!QTest::qWaitFor([&] { return window->StartupFinished() || window->Terminated(); }, 5000))
+        qWarning("start-up did not finish");
+    return window;
+}
+
+inline QStringList Items(const QComboBox* list)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items.append(list->itemText(i));
+    return items;
+}
+
+/// Writes the custom formula file beside the program (UTF-8 with its byte-order mark).
+inline void WriteCustomFormulas(const TestFolders& folders, const QStringList& lines)
+{
+    QFile file(folders.app.filePath(QStringLiteral("自定义暴雨强度公式.txt")));
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write the custom formula file");
+    file.write("\xEF\xBB\xBF" + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+}

@@ -14,29 +14,6 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include <memory>
-
-namespace {
-
-std::unique_ptr<TFormStormCalc> StartWindow(const StormCalcEnvironment& environment, MessageService& messages)
-{
-    auto window = std::make_unique<TFormStormCalc>(environment, messages);
-    window->show();
-    if (!QTest::qWaitFor([&] { return window->StartupFinished() || window->Terminated(); }, 5000))
-        qWarning("start-up did not finish");
-    return window;
-}
-
-QStringList Items(const QComboBox* list)
-{
-    QStringList items;
-    for (int i = 0; i < list->count(); ++i)
-        items.append(list->itemText(i));
-    return items;
-}
-
-} // namespace
-
 class StartupTest : public QObject
 {
     Q_OBJECT
@@ -320,8 +297,8 @@ private slots:
         RecordingMessageService messages;
         auto window = StartWindow(folders.TestCatalogueEnvironment(), messages);
         QVERIFY(window->StartupFinished());
-        QCOMPARE(messages.messages.size(), std::size_t{1}); // the settings could not be read
-        QCOMPARE(messages.messages[0].title, QStringLiteral("错误"));
+        QCOMPARE(messages.messages.size(), std::size_t{1}); // the settings could not be read: set aside?
+        QCOMPARE(messages.messages[0].title, QStringLiteral("询问"));
         const QString dbFile = window->DbFile();
         window.reset(); // saving fails; the database file is still removed
         QVERIFY(!QFile::exists(dbFile));
