@@ -92,7 +92,11 @@ void TFormStormCalc::SaveOptions()
         ini.WriteInteger(LastData, "计算类型序号", mode);
     ini.WriteBool(LastData, "按内径计算", chk_CalcByInner->isChecked());
     // Where the window stood and how large it was, in its normal state.
-    const QRect placed(pos(), (isMinimized() || isMaximized()) ? normalGeometry().size() : size());
+    QRect placed(pos(), size());
+    if (isMinimized() || isMaximized()) {
+        const QPoint frame = geometry().topLeft() - pos(); // the title bar and border above and left
+        placed = QRect(normalGeometry().topLeft() - frame, normalGeometry().size());
+    }
     ini.WriteInteger(Options, "主窗口左", placed.x());
     ini.WriteInteger(Options, "主窗口上", placed.y());
     ini.WriteInteger(Options, "主窗口宽", placed.width());

@@ -6,16 +6,12 @@
 #include "services/BalloonHint.h"
 #include "services/MessageService.h"
 
-#include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QtTest>
 
 #include <deque>
 #include <functional>
-#include <memory>
 
 /// Records every message, balloon and dialog; answers questions and file dialogs from queues. Balloons
 /// are also shown for real, so that a test sees whether one is up and where.
@@ -100,30 +96,3 @@ struct TestFolders
         return {app.path() + "/", profile.path() + "/"};
     }
 };
-
-/// Shows the window and waits for its start-up to finish (or end the program).
-inline std::unique_ptr<TFormStormCalc> StartWindow(const StormCalcEnvironment& environment, MessageService& messages)
-{
-    auto window = std::make_unique<TFormStormCalc>(environment, messages);
-    window->show();
-    if (!QTest::qWaitFor([&] { return window->StartupFinished() || window->Terminated(); }, 5000))
-        qWarning("start-up did not finish");
-    return window;
-}
-
-inline QStringList Items(const QComboBox* list)
-{
-    QStringList items;
-    for (int i = 0; i < list->count(); ++i)
-        items.append(list->itemText(i));
-    return items;
-}
-
-/// Writes the custom formula file beside the program (UTF-8 with its byte-order mark).
-inline void WriteCustomFormulas(const TestFolders& folders, const QStringList& lines)
-{
-    QFile file(folders.app.filePath(QStringLiteral("自定义暴雨强度公式.txt")));
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write the custom formula file");
-    file.write("\xEF\xBB\xBF" + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
-}

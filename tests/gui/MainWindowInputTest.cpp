@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCompleter>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,7 +15,27 @@
 #include <QTextLayout>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
+
+std::unique_ptr<TFormStormCalc> StartWindow(const StormCalcEnvironment& environment, MessageService& messages)
+{
+    auto window = std::make_unique<TFormStormCalc>(environment, messages);
+    window->show();
+    if (!QTest::qWaitFor([&] { return window->StartupFinished() || window->Terminated(); }, 5000))
+        qWarning("start-up did not finish");
+    return window;
+}
+
+/// Writes the custom formula file beside the program (UTF-8 with its byte-order mark).
+void WriteCustomFormulas(const TestFolders& folders, const QStringList& lines)
+{
+    QFile file(folders.app.filePath(QStringLiteral("自定义暴雨强度公式.txt")));
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write the custom formula file");
+    file.write("\xEF\xBB\xBF" + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+}
 
 // Whole formulas of the forms the catalogue publishes: one whose P = 1 divides by zero (lg(P−1)),
 // one whose b depends on P, and one longer than the panel.

@@ -14,6 +14,29 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TFormStormCalc> StartWindow(const StormCalcEnvironment& environment, MessageService& messages)
+{
+    auto window = std::make_unique<TFormStormCalc>(environment, messages);
+    window->show();
+    if (!QTest::qWaitFor([&] { return window->StartupFinished() || window->Terminated(); }, 5000))
+        qWarning("start-up did not finish");
+    return window;
+}
+
+QStringList Items(const QComboBox* list)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items.append(list->itemText(i));
+    return items;
+}
+
+} // namespace
+
 class StartupTest : public QObject
 {
     Q_OBJECT
