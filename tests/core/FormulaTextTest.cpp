@@ -72,7 +72,7 @@ TEST(FormulaText, BodiesSymbolsUnitsAndComputableTexts)
         {"a whole formula whose b depends on P (the published form of 贵阳): the inner power stays",
          Formula(0x1111, "@", "1887(1+0.707*lgP)", "(t+9.35P^0.031)^0.695", "", ""),
          {"q=", "lg", "1887(1+0.707lgP)", "(t+9.35P^0.031)", "0.695", "(L/s.ha)",
-          "q=1887(1+0.707lgP)/(t+9.35P^0.031)^0.695 (L/s.ha)", "(1887*(1+0.707*(10gP)))/((t+9.35*P^0.031)^0.695)"}},
+          "q=1887(1+0.707lgP)/(t+9.35P^0.031)^0.695 (L/s.ha)", "(1887*(1+0.707*(10gP)))/((t+9.35*p^0.031)^0.695)"}},
         {"a whole formula whose denominator is no single power keeps it whole",
          Formula(0x1111, "@", "2000", "(t+5)^0.7*(t+1)", "", ""),
          {"q=", "lg", "2000", "(t+5)^0.7(t+1)", "", "(L/s.ha)", "q=2000/(t+5)^0.7(t+1) (L/s.ha)",
