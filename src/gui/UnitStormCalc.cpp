@@ -352,6 +352,12 @@ void TFormStormCalc::BuildGroupBox1()
     formula->addWidget(LabelFormulaLeft);
     formula->addWidget(PanelMid, 1);
     formula->addWidget(LabelFormulaRight);
+    // What the panel shows until the first formula is typeset (the labels are refilled from it).
+    shownTexts_.symbol = LabelFormulaLeft->text().toStdString();
+    shownTexts_.numerator = LabelFormulaTop->text().toStdString();
+    shownTexts_.denominator = LabelFormulaBottom1->text().toStdString();
+    shownTexts_.exponent = LabelFormulaBottom2->text().toStdString();
+    shownTexts_.unit = LabelFormulaRight->text().toStdString();
     grid->addWidget(PanelFormula, 1, 1);
 
     Label_Notice = Named(new QLabel(QStringLiteral("出处："), GroupBox1), "Label_Notice");
