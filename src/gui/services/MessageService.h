@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -37,6 +38,14 @@ public:
                                  const QString& filters) = 0;
     /// Opens a document with the desktop's default program.
     virtual void OpenDocument(const QString& path) = 0;
+    /// An open dialog that lets the user choose several existing files; empty when cancelled. By default
+    /// the one-file dialog.
+    virtual QStringList OpenFileNames(QWidget* parent, const QString& caption, const QString& folder,
+                                      const QString& filters)
+    {
+        const QString one = OpenFileName(parent, caption, folder, filters);
+        return one.isEmpty() ? QStringList() : QStringList{one};
+    }
 };
 
 /// The real dialogs.
@@ -55,6 +64,8 @@ public:
     QString OpenFileName(QWidget* parent, const QString& caption, const QString& folder,
                          const QString& filters) override;
     void OpenDocument(const QString& path) override;
+    QStringList OpenFileNames(QWidget* parent, const QString& caption, const QString& folder,
+                              const QString& filters) override;
 
 private:
     std::unique_ptr<BalloonHint> balloon_; ///< made on first use
