@@ -14,6 +14,7 @@ OMBRIX_PACKAGES=(
     libgtest-dev libgmock-dev
     libbenchmark-dev libxlsxwriter-dev
     fonts-noto-cjk
+    qt6-translations-l10n
     python3-openpyxl poppler-utils
 )
 

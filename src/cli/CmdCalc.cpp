@@ -134,18 +134,16 @@ void WriteAllData(JsonWriter& json, const TAllData& d)
 
 /// The calculation text as a PDF calculation sheet. The text is computed again with the padding of the
 /// sheet's fixed-width font, from the same inputs, so that its columns line up on paper.
-void WriteCalcPdf(const std::string& path, CalculationMode mode, const FormulaSource& source,
-                  const PipeCatalogue& pipes, const TAllData& inputs, const std::string& region, const char* modeName)
+void WriteCalcPdf(const std::string& path, const MainInputs& inputs, const FormulaSource& source,
+                  const PipeCatalogue& pipes, const std::string& region, const char* modeName)
 {
 #ifdef OMBRIX_HAVE_PDF
-    TAllData data = inputs;
-    std::string text;
     TFormulaObject workFormula;
-    RunMainCalculation(mode, source, pipes, MonospaceMeasure, data, text, workFormula);
+    const MainCalculationResult run = CalculateMain(inputs, source, pipes, MonospaceMeasure, TAllData(), workFormula);
     const PdfSession session;
-    WriteCalcTextPdf({region, modeName, text}, path);
+    WriteCalcTextPdf({region, modeName, run.calcProcessText}, path);
 #else
-    (void)mode, (void)source, (void)pipes, (void)inputs, (void)region, (void)modeName;
+    (void)inputs, (void)source, (void)pipes, (void)region, (void)modeName;
     throw Error("这个版本的命令行不能输出PDF（构建时没有Qt），无法写出“" + path + "”");
 #endif
 }
@@ -174,30 +172,22 @@ int CmdCalc(const std::vector<std::string>& words, CliContext& context)
     const std::string city = catalogue.ResolveCity(province, args.Positional()[1]);
     const ModeDefaults& defaults = DefaultsOf(mode);
 
-    const std::map<InputField, std::string> fieldTexts = {
-        {InputField::EditRepeatYear, args.Value("-P").value_or(defaults.P)},
-        {InputField::EditStormTime, args.Value("-t").value_or(defaults.t)},
-        {InputField::EditFlowArea, args.Value("-F").value_or(DefaultFlowArea)},
-        {InputField::EditRunoffCoefficient, args.Value("--psi").value_or(defaults.psi)},
-        {InputField::EditFlowK, args.Value("-k").value_or(defaults.k)},
-        {InputField::EditHengGuanPoDu, args.Value("--slope").value_or(defaults.slope)},
-        {InputField::EditXuanDiaoGuanPoDu, args.Value("--hang-slope").value_or(defaults.hangSlope)},
-        {InputField::EditPipeNum, args.Value("-n").value_or(defaults.pipes)},
-    };
     MainInputs inputs;
     inputs.mode = mode;
-    inputs.fieldText = [&fieldTexts](InputField field) { return fieldTexts.at(field); };
+    inputs.fields = {
+        {InputField::ReturnPeriod, args.Value("-P").value_or(defaults.P)},
+        {InputField::Duration, args.Value("-t").value_or(defaults.t)},
+        {InputField::CatchmentArea, args.Value("-F").value_or(DefaultFlowArea)},
+        {InputField::RunoffCoefficient, args.Value("--psi").value_or(defaults.psi)},
+        {InputField::FlowCorrection, args.Value("-k").value_or(defaults.k)},
+        {InputField::OutletSlope, args.Value("--slope").value_or(defaults.slope)},
+        {InputField::HangingSlope, args.Value("--hang-slope").value_or(defaults.hangSlope)},
+        {InputField::PipeCount, args.Value("-n").value_or(defaults.pipes)},
+    };
     inputs.province = province;
     inputs.city = city;
     inputs.material = MaterialOption(args, storm.Pipes().MaterialNames(), defaults.materialIndex);
     inputs.byInner = args.Flag("--inner");
-
-    TAllData data;
-    if (const std::optional<InputFailure> failure = ReadMainInputs(inputs, data)) {
-        context.err << failure->message << '\n';
-        return 1;
-    }
-    const TAllData inputData = data;
 
     CityFormulaChoice choice = ChooseCityFormula(storm, province, city, formulaNumber);
     std::vector<TFormulaObject>& formulas = choice.set.CityFormulas;
@@ -207,10 +197,16 @@ int CmdCalc(const std::vector<std::string>& words, CliContext& context)
     source.listed = choice.listedIndex >= 0 ? &formulas[static_cast<std::size_t>(choice.listedIndex)] : nullptr;
     source.lookup = storm.TableLookup();
 
-    std::string calcProcessText;
     TFormulaObject workFormula;
-    const FormulaChoiceResult result =
-        RunMainCalculation(mode, source, storm.Pipes(), FixedWidthMeasure, data, calcProcessText, workFormula);
+    const MainCalculationResult run =
+        CalculateMain(inputs, source, storm.Pipes(), FixedWidthMeasure, TAllData(), workFormula);
+    if (run.inputFailure) {
+        context.err << run.inputFailure->message << '\n';
+        return 1;
+    }
+    const FormulaChoiceResult& result = run.choice;
+    const TAllData& data = run.data;
+    const std::string& calcProcessText = run.calcProcessText;
     if (!result.intensityComputed) {
         context.err << province << "-" << city << "：";
         if (result.kind == FormulaChoiceKind::NoFormula)
@@ -222,7 +218,7 @@ int CmdCalc(const std::vector<std::string>& words, CliContext& context)
     }
 
     if (const std::optional<std::string> pdf = args.Value("--pdf"))
-        WriteCalcPdf(*pdf, mode, source, storm.Pipes(), inputData, province + "-" + city, defaults.name);
+        WriteCalcPdf(*pdf, inputs, source, storm.Pipes(), province + "-" + city, defaults.name);
 
     if (!args.Flag("--json")) {
         context.out << TerminalLines(calcProcessText);

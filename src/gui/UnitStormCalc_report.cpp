@@ -59,16 +59,15 @@ void TFormStormCalc::mni_CalcSheetPdfClick()
 
     try {
         // The same calculation again, its columns padded for the sheet's fixed-width font.
-        ombrix::TAllData record = AllData;
         ombrix::TFormulaObject workFormula = WorkFormula;
-        std::string text;
-        ombrix::RunMainCalculation(static_cast<ombrix::CalculationMode>(mode), CurrentFormulaSource(),
-                                   catalogue_->Pipes(), ombrix::MonospaceMeasure, record, text, workFormula);
+        const ombrix::MainCalculationResult run =
+            ombrix::RunMainCalculation(static_cast<ombrix::CalculationMode>(mode), CurrentFormulaSource(),
+                                       catalogue_->Pipes(), ombrix::MonospaceMeasure, AllData, workFormula);
         QString modeName;
         for (QRadioButton* button : {RadioButton1, RadioButton2, RadioButton3})
             if (button->isChecked())
                 modeName = button->text();
-        ombrix::WriteCalcTextPdf({region, modeName.toStdString(), text}, chosen.toStdString());
+        ombrix::WriteCalcTextPdf({region, modeName.toStdString(), run.calcProcessText}, chosen.toStdString());
     } catch (const std::exception& e) {
         ShowError(Q(e.what()));
         return;
