@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -375,4 +377,32 @@ TEST(UpdatePackageBuilder, PackagesAReleaseFolderWithItsList)
     EXPECT_EQ(package.FileList(), (std::vector<std::string>{"Ombrix Ver2.11", "res/北京.jpg", "update.ini"}));
     EXPECT_TRUE(package.EntryOf("Ombrix Ver2.11").executable);
     EXPECT_FALSE(package.EntryOf("res/北京.jpg").executable);
+}
+
+TEST(UpdatePackageBuilder, BuiltInListNamesTheFilesThisBuildInstalls)
+{
+    const std::vector<std::string> files = PreviousVersionFiles();
+    ASSERT_FALSE(files.empty());
+    EXPECT_NE(std::find(files.begin(), files.end(), "软件说明书.pdf"), files.end());
+    EXPECT_EQ(files.back(), "update.ini");
+}
+
+TEST(UpdatePackageBuilder, ReleaseToolSignsWithTheKeyFromTheEnvironment)
+{
+    ScratchFolder release;
+    Write(release.Path() / "Ombrix Ver2.11", "program");
+    ScratchFolder out;
+    const Ed25519KeyPair keys = GenerateEd25519KeyPair();
+    const std::string package = out.File("update.zip");
+    const std::string command = "OMBRIX_UPDATE_PRIVATE_KEY=" + HexEncode(keys.privateKey) +
+                                " '" OMBRIX_MAKE_UPDATE "' '" + PathToUtf8(release.Path()) + "' '" + package +
+                                "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_NO_THROW(VerifyPackageSignature(package, Read(PathFromUtf8(package + ".sig")), keys.publicKey));
+    EXPECT_EQ(UpdatePackage::Open(package).FileList(), (std::vector<std::string>{"Ombrix Ver2.11", "update.ini"}));
+    // Without a key it refuses and writes nothing.
+    const std::string noKey = "env -u OMBRIX_UPDATE_PRIVATE_KEY '" OMBRIX_MAKE_UPDATE "' '" +
+                              PathToUtf8(release.Path()) + "' '" + out.File("other.zip") + "' 2> /dev/null";
+    EXPECT_NE(std::system(noKey.c_str()), 0);
+    EXPECT_FALSE(fs::exists(PathFromUtf8(out.File("other.zip"))));
 }
