@@ -154,6 +154,7 @@ void TFormStormCalc::FormCreate()
     BuildMenus();
     BuildFormulaMenus();
     ConnectHandlers();
+    ConnectNameButtons();
     resize(459, 591 + menuBar()->sizeHint().height());
     // In the centre of the screen; on a screen lower than the window its top edge stays on the screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -223,6 +224,7 @@ void TFormStormCalc::BuildMenus()
     QAction* exitAction = menu_File->addAction(QStringLiteral("退出"));
     exitAction->setObjectName(QStringLiteral("Menu_Exit"));
     connect(exitAction, &QAction::triggered, this, &QWidget::close);
+    BuildInfoMenus();
 }
 
 void TFormStormCalc::BuildGroupBox1()
