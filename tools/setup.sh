@@ -12,6 +12,7 @@ OMBRIX_PACKAGES=(
     libgtest-dev libgmock-dev
     libbenchmark-dev
     fonts-noto-cjk
+    poppler-utils
 )
 
 ombrix_install_packages()

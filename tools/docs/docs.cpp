@@ -70,6 +70,7 @@ int Pdf(const QString& output, const QStringList& chapters)
             format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
             format.setCellPadding(3);
             format.setCellSpacing(0);
+            format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
             table->setFormat(format);
         }
     }
