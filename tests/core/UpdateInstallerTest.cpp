@@ -1,5 +1,6 @@
 // Update packages: signatures, the archive and list checks, and the installation into a program folder.
 #include "update/UpdateInstaller.h"
+#include "update/UpdateKey.h"
 #include "Error.h"
 #include "ScratchFolder.h"
 #include "storage/AtomicFile.h"

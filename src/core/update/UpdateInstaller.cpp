@@ -3,7 +3,6 @@
 
 #include "Error.h"
 #include "storage/AtomicFile.h"
-#include "storage/Resources.h"
 #include "text/Codec.h"
 #include "text/TextFile.h"
 #include "text/Utf8.h"
@@ -211,12 +210,6 @@ std::vector<std::string> ParsePreviousVersionList(std::string_view bytes)
         }
     }
     return files;
-}
-
-std::vector<std::string> PreviousVersionFiles()
-{
-    const auto bytes = FindResource("UPDATEINI");
-    return ParsePreviousVersionList(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 void DiscardDownload(const std::string& appDir, bool updateFolderExisted)

@@ -31,9 +31,6 @@ std::string ShellUpdateScript(std::string_view executablePath, long long process
 /// Lines that are blank or not a safe relative path are left out: this list only removes files.
 std::vector<std::string> ParsePreviousVersionList(std::string_view bytes);
 
-/// The built-in list of the files this build installs.
-std::vector<std::string> PreviousVersionFiles();
-
 struct UpdateInstallation
 {
     std::string appDir;                     ///< the program folder (UTF-8)
