@@ -1,12 +1,12 @@
 // Update packages: signatures, the archive and list checks, and the installation into a program folder.
 #include "update/UpdateInstaller.h"
-#include "update/UpdateKey.h"
 #include "Error.h"
 #include "ScratchFolder.h"
 #include "storage/AtomicFile.h"
 #include "text/Codec.h"
 #include "update/PackageBuilder.h"
 #include "update/PackageSignature.h"
+#include "update/UpdateKey.h"
 #include "update/UpdatePackage.h"
 
 #include <gtest/gtest.h>
@@ -406,4 +406,22 @@ TEST(UpdatePackageBuilder, ReleaseToolSignsWithTheKeyFromTheEnvironment)
                               PathToUtf8(release.Path()) + "' '" + out.File("other.zip") + "' 2> /dev/null";
     EXPECT_NE(std::system(noKey.c_str()), 0);
     EXPECT_FALSE(fs::exists(PathFromUtf8(out.File("other.zip"))));
+}
+
+TEST(UpdateInstall, AnUnpackingFailureTakesBackWhatWasUnpacked)
+{
+    ProgramFolder program;
+    // A leftover update folder whose "b" is a folder: the second file cannot be unpacked.
+    fs::create_directories(program.Path() / "update" / "b" / "kept");
+    const auto before = Snapshot(program.Path());
+    UpdateInstallation installation = program.Installation(
+        program.Deliver({{"a/new.txt", "a"}, {"b", "b"}, {"update.ini", List("a\\new.txt\r\nb\r\n")}}));
+    installation.updateFolderExisted = true;
+    try {
+        InstallPackage(installation);
+        ADD_FAILURE() << "installed";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("同名的文件夹已存在"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Snapshot(program.Path()), before);
 }
