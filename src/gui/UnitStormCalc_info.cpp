@@ -9,8 +9,8 @@
 #include "Version.h"
 #include "catalogue/StormCatalogue.h"
 #include "services/MessageService.h"
+#include "settings/ServiceHosts.h"
 #include "storage/AreaPicture.h"
-#include "storage/ServiceHosts.h"
 #include "update/UpdateInstaller.h"
 #include "update/UpdateKey.h"
 
@@ -86,7 +86,7 @@ void TFormStormCalc::ConnectNameButtons()
 
 void TFormStormCalc::Menu_UpdateClick()
 {
-    const ombrix::ServiceHosts hosts = ombrix::ReadServiceHosts(OptionsFile().toStdString());
+    const ombrix::ServiceHosts hosts = ombrix::ReadServiceHostsFile(OptionsFile().toStdString());
     UpdateEnvironment environment;
     environment.appDir = environment_.appDir;
     environment.runningExecutable = QCoreApplication::applicationFilePath();
@@ -107,7 +107,8 @@ void TFormStormCalc::Menu_UpdateClick()
 void TFormStormCalc::Menu_AboutClick()
 {
     if (!formAbout_)
-        formAbout_ = new TFormAbout(Q(ombrix::ReadServiceHosts(OptionsFile().toStdString()).webSite), messages_, this);
+        formAbout_ =
+            new TFormAbout(Q(ombrix::ReadServiceHostsFile(OptionsFile().toStdString()).webSite), messages_, this);
     formAbout_->SetTexts(QString::fromLatin1(ombrix::ProgramVersion),
                          catalogue_ ? Q(catalogue_->FormulaCount()) : QString(),
                          catalogue_ ? Q(catalogue_->DbUpdateDate()) : QString());
@@ -126,7 +127,7 @@ void TFormStormCalc::Menu_help1Click()
 
 void TFormStormCalc::Menu_AddQQClick()
 {
-    messages_.OpenDocument(Q(ombrix::ReadServiceHosts(OptionsFile().toStdString()).groupLink));
+    messages_.OpenDocument(Q(ombrix::ReadServiceHostsFile(OptionsFile().toStdString()).groupLink));
 }
 
 TFormAreaDefine* TFormStormCalc::FormAreaDefine() const
