@@ -154,6 +154,7 @@ void TFormStormCalc::FormCreate()
     BuildMenus();
     BuildFormulaMenus();
     BuildMaintenanceMenus();
+    BuildRainfallTools();
     ConnectHandlers();
     ConnectNameButtons();
     resize(459, 591 + menuBar()->sizeHint().height());

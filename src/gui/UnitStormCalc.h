@@ -8,6 +8,7 @@
 #include "hydraulics/AllData.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -34,6 +35,7 @@ class QStringListModel;
 
 class MessageService;
 class TFormAddModifyFormula;
+class TFormRainfallCharts;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -166,6 +168,9 @@ public:
     TFormMyHint* FormMyHint() const { return formMyHint_; }
     /// How the update is done; tests replace the hand-over to the new program.
     std::function<void(UpdateEnvironment&)> adjustUpdate;
+    /// Opens the rainfall charts (IDF curves, design storm) for the city and formula in use; null when
+    /// no city is loaded (the user is told so).
+    TFormRainfallCharts* OpenRainfallCharts();
 
 protected:
     void moveEvent(QMoveEvent* event) override;
@@ -206,6 +211,8 @@ private:
     void ReloadAndSelect(const QString& province, const QString& city, const QString& id);
     /// The main window's custom formula file, read afresh.
     std::string CustomFormulaPath() const;
+    /// The 工具 menu's rainfall charts item and the button beside the formula panel.
+    void BuildRainfallTools();
     /// Puts the parameter rows into the grid for `mode`: which pair stands in which row and column.
     void PlaceParameterRows(int mode);
 
@@ -289,6 +296,8 @@ public:
     QAction* Menu_ImportFormulas = nullptr;
     QAction* Menu_ExportOwnFormulas = nullptr;
     QAction* Menu_ExportCityFormulas = nullptr;
+    QAction* Menu_RainfallCharts = nullptr;
+    QToolButton* btn_RainfallCharts = nullptr;
 
 private:
     StormCalcEnvironment environment_;
@@ -309,6 +318,7 @@ private:
     TFormMyHint* formMyHint_ = nullptr;
     QWidget* formAreaDefine_ = nullptr; ///< a TFormAreaDefine, destroyed when the menu mark is taken off
     TFormAddModifyFormula* formAddModifyFormula_ = nullptr;
+    QPointer<TFormRainfallCharts> rainfallCharts_;
 
     /// True from creation until the start-up has filled the window; calculations do nothing meanwhile.
     bool IsLoading = true;
