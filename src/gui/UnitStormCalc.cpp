@@ -178,6 +178,7 @@ void TFormStormCalc::FormCreate()
     BuildMaintenanceMenus();
     BuildRainfallTools();
     ConnectHandlers();
+    ConnectNameButtons();
     resize(459, 591 + menuBar()->sizeHint().height());
     // In the centre of the screen; on a screen lower than the window its top edge stays on the screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -263,6 +264,7 @@ void TFormStormCalc::BuildMenus()
         connect(action, &QAction::triggered, this, [this, tag] { SmallToolClick(tag); });
         ++tag;
     }
+    BuildInfoMenus();
 }
 
 void TFormStormCalc::BuildGroupBox1()
