@@ -179,6 +179,7 @@ void TFormStormCalc::FormCreate()
     BuildRainfallTools();
     BuildReportMenus();
     ConnectHandlers();
+    ConnectNameButtons();
     resize(459, 591 + menuBar()->sizeHint().height());
     // In the centre of the screen; on a screen lower than the window its top edge stays on the screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -264,6 +265,7 @@ void TFormStormCalc::BuildMenus()
         connect(action, &QAction::triggered, this, [this, tag] { SmallToolClick(tag); });
         ++tag;
     }
+    BuildInfoMenus();
 }
 
 void TFormStormCalc::BuildGroupBox1()
