@@ -105,6 +105,8 @@ struct SegmentTotals
 {
     std::string totalLength; ///< m, 2 decimals; empty until a calculation
     std::string totalArea;   ///< ha, 4 decimals; empty until a calculation
+
+    bool operator==(const SegmentTotals& other) const = default;
 };
 
 /// The table. Its cell texts are the only store of the segment data: every number is the text shown,
