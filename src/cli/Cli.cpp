@@ -29,6 +29,11 @@ const Command Commands[] = {
     {"check-catalogue", "[--shipped-only]",
      "按程序的算法检查每个可见公式、每个城市的自动选择和管道表；有问题时退出码为1", CmdCheckCatalogue},
     {"catalogue", "--stats [--shipped-only]", "公式库统计：按省份、城市、公式形式和出处年份计数", CmdCatalogue},
+    {"pipe-size",
+     "--flow Q [--unit L/s|m3/s|m3/h] --material 名称|序号 (--slope ‰ | --diameter D) [--by-inner] [--json]",
+     "雨水管优化计算：已知坡度求管径，或已知管径求最小坡度（满流）", CmdPipeSize},
+    {"ditch", "--width B --n N --gradient I (--depth H | --flow Q [--unit L/s|m3/s|m3/h]) [--json]",
+     "矩形明沟计算：已知水深求流量，或已知流量求水深（附流速、弗劳德数与流态）", CmdDitch},
 };
 
 void PrintHelp(std::ostream& out)

@@ -68,29 +68,14 @@ CalculationMode ModeOption(const CliArgs& args)
 /// case) or as a 0-based index into the list; without it, the mode's default index.
 std::string MaterialOption(const CliArgs& args, const std::vector<std::string>& materials, std::size_t defaultIndex)
 {
-    const auto listing = [&]() {
-        std::string text;
-        for (std::size_t i = 0; i < materials.size(); ++i)
-            text += "\n  " + std::to_string(i) + "  " + materials[i];
-        return text;
-    };
     const std::optional<std::string> typed = args.Value("--pipe");
     if (!typed) {
         if (defaultIndex >= materials.size())
             throw Error("管道材质列表只有" + std::to_string(materials.size()) + "项，没有默认的第" +
-                        std::to_string(defaultIndex) + "项，请用 --pipe 指定：" + listing());
+                        std::to_string(defaultIndex) + "项，请用 --pipe 指定：" + PipeMaterialListing(materials));
         return materials[defaultIndex];
     }
-    if (const auto name = MatchListedName(materials, *typed))
-        return *name;
-    const std::string_view digits = Trim(*typed);
-    if (!digits.empty() && digits.size() <= 9 &&
-        std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
-        const std::size_t index = std::stoul(std::string(digits));
-        if (index < materials.size())
-            return materials[index];
-    }
-    throw Error("没有管道材质“" + *typed + "”。可选（序号或名称）：" + listing());
+    return ResolvePipeMaterial(materials, *typed);
 }
 
 void WriteAllData(JsonWriter& json, const TAllData& d)

@@ -214,9 +214,24 @@ void TFormStormCalc::Terminate()
 void TFormStormCalc::BuildMenus()
 {
     menu_File = Named(menuBar()->addMenu(QStringLiteral("文件(&F)")), "menu_File");
+    QAction* pipeInfoAction = menu_File->addAction(QStringLiteral("编辑管道参数"));
+    pipeInfoAction->setObjectName(QStringLiteral("menu_PipeInfo"));
+    connect(pipeInfoAction, &QAction::triggered, this, &TFormStormCalc::menu_PipeInfoClick);
+    menu_File->addSeparator();
     QAction* exitAction = menu_File->addAction(QStringLiteral("退出"));
     exitAction->setObjectName(QStringLiteral("Menu_Exit"));
     connect(exitAction, &QAction::triggered, this, &QWidget::close);
+
+    menu_Tools = Named(menuBar()->addMenu(QStringLiteral("工具(&T)")), "menu_Tools");
+    const std::pair<const char*, const char*> tools[] = {{"N12", "雨水管优化计算"}, {"N13", "矩形明沟计算"}};
+    int tag = 1;
+    for (const auto& [name, caption] : tools) {
+        QAction* action = menu_Tools->addAction(QString::fromUtf8(caption));
+        action->setObjectName(QString::fromLatin1(name));
+        action->setProperty("Tag", tag);
+        connect(action, &QAction::triggered, this, [this, tag] { SmallToolClick(tag); });
+        ++tag;
+    }
 }
 
 void TFormStormCalc::BuildGroupBox1()

@@ -23,6 +23,7 @@ class TempDatabaseFile;
 class DetailCalcHost;
 class DetailCalcPanel;
 class DropDownComboBox;
+class TFormPipeInfo;
 class QCompleter;
 class QStringListModel;
 
@@ -111,6 +112,17 @@ public:
     void BMP1Click(int tag);
     /// The font family of the window's texts and pictures.
     QString FormulaFontFamily() const;
+
+    /// The tools menu: tag 1 the rain pipe tool, tag 2 the rectangular ditch tool, each created for one
+    /// modal use and freed when it closes.
+    void SmallToolClick(int tag);
+    /// 文件 → 编辑管道参数: the pipe parameter editor, created on first use and kept, unsaved edits and
+    /// all, until the main window closes.
+    void menu_PipeInfoClick();
+    /// The full path of the custom pipe file in the program folder.
+    QString CustomPipeFile() const;
+    /// The pipe parameter editor once it has been opened; null before.
+    TFormPipeInfo* FormPipeInfo = nullptr;
 
     /// The calculation record: inputs and results of the last calculation.
     ombrix::TAllData AllData;

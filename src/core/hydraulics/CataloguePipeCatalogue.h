@@ -30,6 +30,9 @@ public:
     /// sections not listed yet (compared without regard to case), from the last section to the first.
     std::vector<std::string> MaterialNames() const;
 
+    /// The full path of 自定义管道.ini (UTF-8), which the pipe editor writes.
+    const std::string& CustomPipeFile() const { return customPipeFile_; }
+
 protected:
     std::optional<RiserSize> SmallestRiser(const std::string& category, double minimumCapacityLs) const override;
 
