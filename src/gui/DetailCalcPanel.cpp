@@ -47,7 +47,8 @@ template <typename T> T* Named(T* object, const char* name)
     return object;
 }
 
-const char* const DataFileFilters = "文本文件（*.txt） (*.txt);;所有文件（*.*） (*)";
+const char* const SaveFilters = "文本文件（*.txt） (*.txt);;文本文件（*.*） (*)";
+const char* const OpenFilters = "文本文件（*.txt） (*.txt);;所有文件（*.*） (*)";
 
 } // namespace
 
@@ -364,7 +365,7 @@ void DetailCalcPanel::AddDetailRow()
     dialog->edt_RepeatYear->setText(host_.ReturnPeriodText());
     dialog->SetMode(TFormAddDetailData::Mode::Add);
     dialog->exec();
-    delete dialog;
+    delete FormAddDetailData.data(); // the add dialog lives only as long as its modal run
 }
 
 void DetailCalcPanel::InsertDetailRow()
@@ -532,9 +533,9 @@ void DetailCalcPanel::SaveDetailData()
                               MessageService::Icon::Information);
         return;
     }
-    const QString chosen = messages_.SaveFileName(host_.HostWindow(), QStringLiteral("保存数据"),
-                                                  QString::fromUtf8(ombrix::DetailDataFileName),
-                                                  QString::fromUtf8(DataFileFilters), nullptr);
+    const QString chosen =
+        messages_.SaveFileName(host_.HostWindow(), QStringLiteral("保存数据"),
+                               QString::fromUtf8(ombrix::DetailDataFileName), QString::fromUtf8(SaveFilters), nullptr);
     const std::string path = ombrix::DetailDataSavePath(chosen.toStdString());
     if (path.empty())
         return;
@@ -552,7 +553,7 @@ void DetailCalcPanel::LoadDetailData()
                            QString::fromUtf8(ombrix::DetailDataTexts::ConfirmLoad), MessageService::Icon::Question))
         return;
     const QString path = messages_.OpenFileName(host_.HostWindow(), QStringLiteral("载入数据"), QString(),
-                                                QString::fromUtf8(DataFileFilters));
+                                                QString::fromUtf8(OpenFilters));
     if (path.trimmed().isEmpty() || !QFileInfo::exists(path))
         return;
     ombrix::SegmentTable loaded;

@@ -259,6 +259,26 @@ private slots:
         QTest::keyClick(panel->SG_DetailCalc, Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(panel->Table().RowCount(), 2);
 
+        // Ctrl+Insert on a selected row opens the insert dialog beside the table; it stays open and
+        // inserts before the selected row on each press.
+        panel->SelectRow(1);
+        QTest::keyClick(panel->SG_DetailCalc, Qt::Key_Insert, Qt::ControlModifier);
+        TFormAddDetailData* insert = panel->FormAddDetailData;
+        QVERIFY(insert && insert->isVisible());
+        QCOMPARE(insert->windowTitle(), QStringLiteral("插入数据"));
+        QCOMPARE(insert->btn_Add->text(), QStringLiteral("插入"));
+        insert->edt_PipeLength->setText(QStringLiteral("15"));
+        QTest::mouseClick(insert->btn_Add, Qt::LeftButton);
+        QVERIFY(insert->isVisible());
+        QCOMPARE(panel->Table().RowCount(), 3);
+        QCOMPARE(CellText(panel, 1, Col::Length), QStringLiteral("15.00"));
+        QCOMPARE(CellText(panel, 2, Col::Length), QStringLiteral("30.00"));
+        QCOMPARE(CellText(panel, 2, Col::Number), QStringLiteral("3-4"));
+        insert->close();
+        panel->Undo();
+        Activate(window.get());
+        panel->SG_DetailCalc->setFocus();
+
         // Moves through the shortcuts keep the numbers in place.
         panel->SelectRow(1);
         QTest::keyClick(panel->SG_DetailCalc, Qt::Key_U, Qt::ControlModifier);
