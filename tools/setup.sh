@@ -9,6 +9,7 @@ OMBRIX_PACKAGES=(
     libsqlcipher-dev libssl-dev
     libzip-dev
     libicu-dev
+    libexpat1-dev
     libgtest-dev libgmock-dev
     libbenchmark-dev
     fonts-noto-cjk

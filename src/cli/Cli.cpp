@@ -29,6 +29,13 @@ const Command Commands[] = {
     {"check-catalogue", "[--shipped-only]",
      "按程序的算法检查每个可见公式、每个城市的自动选择和管道表；有问题时退出码为1", CmdCheckCatalogue},
     {"catalogue", "--stats [--shipped-only]", "公式库统计：按省份、城市、公式形式和出处年份计数", CmdCatalogue},
+    {"formula",
+     "add <省份> <城市> --unit q|i|i-mm/h --style 1|2 --log lg|ln --a1 A1 --c C --b b --n n [--title 标题] "
+     "[--source 出处] | modify <编号> [<省份> <城市>] [同add的选项] | delete <编号> | import <文件.csv|.xlsx> "
+     "[--dry-run] | export [<省份> [<城市>]] -o <文件.csv>",
+     "用户自定义公式：添加、修改、删除（内置公式则隐藏）、从表格导入、导出为CSV（样式二时 --c 为 A1C）；"
+     "导入时有不导入的行则退出码为1",
+     CmdFormula},
     {"pipe-size",
      "--flow Q [--unit L/s|m3/s|m3/h] --material 名称|序号 (--slope ‰ | --diameter D) [--by-inner] [--json]",
      "雨水管优化计算：已知坡度求管径，或已知管径求最小坡度（满流）", CmdPipeSize},

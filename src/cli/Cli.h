@@ -48,6 +48,7 @@ int CmdDetail(const std::vector<std::string>& words, CliContext& context);
 int CmdPipes(const std::vector<std::string>& words, CliContext& context);
 int CmdCheckCatalogue(const std::vector<std::string>& words, CliContext& context);
 int CmdCatalogue(const std::vector<std::string>& words, CliContext& context);
+int CmdFormula(const std::vector<std::string>& words, CliContext& context);
 int CmdPipeSize(const std::vector<std::string>& words, CliContext& context);
 int CmdDitch(const std::vector<std::string>& words, CliContext& context);
 

@@ -147,6 +147,7 @@ void TFormStormCalc::FormCreate()
     setCentralWidget(central);
     BuildMenus();
     BuildFormulaMenus();
+    BuildMaintenanceMenus();
     ConnectHandlers();
     resize(459, 591 + menuBar()->sizeHint().height());
     // In the centre of the screen; on a screen lower than the window its top edge stays on the screen.
@@ -267,6 +268,14 @@ void TFormStormCalc::BuildGroupBox1()
     pickers->addSpacing(6);
     pickers->addWidget(Label3);
     pickers->addWidget(cbb_City, 1);
+    buttonAdd = Named(new QPushButton(QStringLiteral("添加"), GroupBox1), "buttonAdd");
+    buttonAdd->setProperty("Tag", 1);
+    ButtonModify = Named(new QPushButton(QStringLiteral("修改"), GroupBox1), "ButtonModify");
+    ButtonModify->setProperty("Tag", 2);
+    for (QPushButton* button : {buttonAdd, ButtonModify}) {
+        button->setFixedSize(44, RowHeight);
+        pickers->addWidget(button);
+    }
     grid->addLayout(pickers, 0, 0, 1, 2);
 
     // Rows 1–3, left: the formula list and the option; right: the typeset formula.

@@ -28,6 +28,8 @@ class QCompleter;
 class QStringListModel;
 
 class MessageService;
+class TFormAddModifyFormula;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -113,6 +115,20 @@ public:
     /// The font family of the window's texts and pictures.
     QString FormulaFontFamily() const;
 
+    // The user's own formulas.
+    /// Add (`tag` 1) or modify (`tag` 2) a formula in the dialog; saves, shares when asked, reloads the
+    /// catalogue and selects the formula.
+    void buttonAddClick(int tag);
+    /// Deletes the formula of the list's selected entry (a shipped one is hidden), after asking.
+    void Menu_DelCurrentFormulaClick();
+    /// Imports a table of formulas (CSV or xlsx) after showing every row's check.
+    void Menu_ImportFormulasClick();
+    /// Exports the user's own formulas (`cityOnly` false) or the current city's formulas as CSV.
+    void Menu_ExportFormulasClick(bool cityOnly);
+    /// The share step after a saved formula: package, upload, the service's answer.
+    void ShareFormula(const QString& memo, const QString& source, const QStringList& attachments);
+    /// The dialog, created on first use.
+    TFormAddModifyFormula* FormAddModifyFormula() const { return formAddModifyFormula_; }
     /// The tools menu: tag 1 the rain pipe tool, tag 2 the rectangular ditch tool, each created for one
     /// modal use and freed when it closes.
     void SmallToolClick(int tag);
@@ -157,6 +173,12 @@ private:
     void FormResize();
     void PanelFormulaResize();
     void BuildFormulaMenus();
+    void BuildMaintenanceMenus();
+    /// Reads the custom formula file again and selects `province`, `city` and the formula numbered `id`
+    /// as far as they are found.
+    void ReloadAndSelect(const QString& province, const QString& city, const QString& id);
+    /// The main window's custom formula file, read afresh.
+    std::string CustomFormulaPath() const;
     /// Puts the parameter rows into the grid for `mode`: which pair stands in which row and column.
     void PlaceParameterRows(int mode);
 
@@ -217,6 +239,16 @@ public:
     QMenu* menu_Tools = nullptr;
     QMenu* menu_Help = nullptr;
     QMenu* PopupMenu1 = nullptr;
+    QPushButton* buttonAdd = nullptr;
+    QPushButton* ButtonModify = nullptr;
+    QAction* Menu_AddNew = nullptr;
+    QAction* menu_modify = nullptr;
+    QAction* menu_Del = nullptr;
+    QAction* N5 = nullptr;
+    QAction* Menu_DelCurrentFormula = nullptr;
+    QAction* Menu_ImportFormulas = nullptr;
+    QAction* Menu_ExportOwnFormulas = nullptr;
+    QAction* Menu_ExportCityFormulas = nullptr;
 
 private:
     StormCalcEnvironment environment_;
@@ -233,6 +265,7 @@ private:
     std::optional<ombrix::AutoChoiceRow> cityAutoChoice_;
     QCompleter* provinceCompleter_ = nullptr;
     QCompleter* cityCompleter_ = nullptr;
+    TFormAddModifyFormula* formAddModifyFormula_ = nullptr;
 
     /// The detailed calculation's view of this window (UnitStormCalc_detail.cpp).
     friend class StormCalcDetailHost;

@@ -9,6 +9,7 @@
 #include "text/Utf8.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStringListModel>
@@ -318,6 +320,11 @@ void TFormStormCalc::ApplyCityFormulaSet(const ombrix::CityFormulaSet& set)
     }
     ComboBoxFormulaInCity->setEnabled(set.listEnabled);
     Label_Notice->setText(Q(set.notice));
+    // A formula chosen by P and t has no entry of its own to modify or delete.
+    ButtonModify->setEnabled(set.modifyEnabled);
+    menu_modify->setEnabled(set.modifyEnabled);
+    menu_Del->setEnabled(set.modifyEnabled);
+    Menu_DelCurrentFormula->setEnabled(set.modifyEnabled);
 
     const QSignalBlocker blocker(ComboBoxRepeatYear);
     ComboBoxRepeatYear->clear();

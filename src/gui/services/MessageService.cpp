@@ -68,3 +68,9 @@ void QtMessageService::OpenDocument(const QString& path)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
+
+QStringList QtMessageService::OpenFileNames(QWidget* parent, const QString& caption, const QString& folder,
+                                            const QString& filters)
+{
+    return QFileDialog::getOpenFileNames(parent, caption, folder, filters);
+}

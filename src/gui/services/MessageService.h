@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -33,6 +34,14 @@ public:
                                  const QString& filters) = 0;
     /// Opens a document with the desktop's default program.
     virtual void OpenDocument(const QString& path) = 0;
+    /// An open dialog that lets the user choose several existing files; empty when cancelled. By default
+    /// the one-file dialog.
+    virtual QStringList OpenFileNames(QWidget* parent, const QString& caption, const QString& folder,
+                                      const QString& filters)
+    {
+        const QString one = OpenFileName(parent, caption, folder, filters);
+        return one.isEmpty() ? QStringList() : QStringList{one};
+    }
 };
 
 /// The real dialogs.
@@ -48,4 +57,6 @@ public:
     QString OpenFileName(QWidget* parent, const QString& caption, const QString& folder,
                          const QString& filters) override;
     void OpenDocument(const QString& path) override;
+    QStringList OpenFileNames(QWidget* parent, const QString& caption, const QString& folder,
+                              const QString& filters) override;
 };
