@@ -6,6 +6,7 @@ set -euo pipefail
 OMBRIX_PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libgl-dev
+    qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
     libsqlcipher-dev libssl-dev
     libzip-dev
     libicu-dev

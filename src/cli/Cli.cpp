@@ -41,6 +41,12 @@ const Command Commands[] = {
      "雨水管优化计算：已知坡度求管径，或已知管径求最小坡度（满流）", CmdPipeSize},
     {"ditch", "--width B --n N --gradient I (--depth H | --flow Q [--unit L/s|m3/s|m3/h]) [--json]",
      "矩形明沟计算：已知水深求流量，或已知流量求水深（附流速、弗劳德数与流态）", CmdDitch},
+    {"idf", "<省份> <城市> [--P 2,5,10] [--t 5,10,…] [--unit L/s.ha|mm/min|mm/h] [--formula N] [--csv|--json]",
+     "暴雨强度曲线表：各重现期、各降雨历时的 q（默认 P=2～100年、t=5～180分钟）", CmdIdf},
+    {"design-storm",
+     "<省份> <城市> -P 年 [--duration 120] [--step 5] [--r 0.4] [--formula N] [--swmm 名称|--series|--csv|--json]",
+     "芝加哥雨型设计暴雨：各时段雨强与雨量；--swmm 输出 [TIMESERIES] 段，--series 输出两列时间序列文件",
+     CmdDesignStorm},
 };
 
 void PrintHelp(std::ostream& out)

@@ -148,6 +148,7 @@ void TFormStormCalc::FormCreate()
     BuildMenus();
     BuildFormulaMenus();
     BuildMaintenanceMenus();
+    BuildRainfallTools();
     ConnectHandlers();
     resize(459, 591 + menuBar()->sizeHint().height());
     // In the centre of the screen; on a screen lower than the window its top edge stays on the screen.

@@ -8,6 +8,7 @@
 #include "hydraulics/AllData.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -29,6 +30,7 @@ class QStringListModel;
 
 class MessageService;
 class TFormAddModifyFormula;
+class TFormRainfallCharts;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -143,6 +145,10 @@ public:
     /// The calculation record: inputs and results of the last calculation.
     ombrix::TAllData AllData;
 
+    /// Opens the rainfall charts (IDF curves, design storm) for the city and formula in use; null when
+    /// no city is loaded (the user is told so).
+    TFormRainfallCharts* OpenRainfallCharts();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -179,6 +185,8 @@ private:
     void ReloadAndSelect(const QString& province, const QString& city, const QString& id);
     /// The main window's custom formula file, read afresh.
     std::string CustomFormulaPath() const;
+    /// The 工具 menu's rainfall charts item and the button beside the formula panel.
+    void BuildRainfallTools();
     /// Puts the parameter rows into the grid for `mode`: which pair stands in which row and column.
     void PlaceParameterRows(int mode);
 
@@ -249,6 +257,8 @@ public:
     QAction* Menu_ImportFormulas = nullptr;
     QAction* Menu_ExportOwnFormulas = nullptr;
     QAction* Menu_ExportCityFormulas = nullptr;
+    QAction* Menu_RainfallCharts = nullptr;
+    QToolButton* btn_RainfallCharts = nullptr;
 
 private:
     StormCalcEnvironment environment_;
@@ -266,6 +276,7 @@ private:
     QCompleter* provinceCompleter_ = nullptr;
     QCompleter* cityCompleter_ = nullptr;
     TFormAddModifyFormula* formAddModifyFormula_ = nullptr;
+    QPointer<TFormRainfallCharts> rainfallCharts_;
 
     /// The detailed calculation's view of this window (UnitStormCalc_detail.cpp).
     friend class StormCalcDetailHost;

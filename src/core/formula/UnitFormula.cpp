@@ -4,6 +4,7 @@
 #include "Error.h"
 #include "text/NumberFormat.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -224,6 +225,16 @@ double Apply(char op, double left, double right)
     }
 }
 
+double ConstantValue(const std::string& token, const std::array<std::pair<std::string_view, double>, 2>& constants)
+{
+    if (IsDecimalToken(token))
+        return ParseNumberOrThrow(token);
+    for (const auto& [name, value] : constants)
+        if (token == name)
+            return value;
+    throw Error(UnknownOperand);
+}
+
 } // namespace
 
 TFormula::TFormula()
@@ -238,14 +249,7 @@ double TFormula::Calc(const std::string& text) const
         throw Error("无效的表达式");
 
     const std::vector<std::string> postfix = ToPostfix(text);
-    auto operandValue = [this](const std::string& token) {
-        if (IsDecimalToken(token))
-            return ParseNumberOrThrow(token);
-        for (const auto& [name, value] : ConstValue)
-            if (token == name)
-                return value;
-        throw Error(UnknownOperand);
-    };
+    auto operandValue = [this](const std::string& token) { return ConstantValue(token, ConstValue); };
 
     if (postfix.size() == 1)
         return operandValue(postfix.front());
@@ -268,6 +272,69 @@ double TFormula::Calc(const std::string& text) const
             values.push_back(latest);
         } else {
             values.push_back(operandValue(token));
+        }
+    }
+    return latest;
+}
+
+TFormulaProgram::TFormulaProgram(const std::string& text, char variable)
+{
+    if (text.empty())
+        return;
+    const auto isVariable = [variable](char ch) {
+        return (ch | 0x20) == (variable | 0x20); // ASCII letters in either case
+    };
+    const std::size_t letters = static_cast<std::size_t>(std::count_if(text.begin(), text.end(), isVariable));
+    std::size_t standalone = 0;
+    const TFormula constants;
+    const std::vector<std::string> postfix = ToPostfix(text);
+    items_.reserve(postfix.size());
+    try {
+        for (const std::string& token : postfix) {
+            Item item;
+            if (postfix.size() > 1 && IsBinaryOperatorToken(token))
+                item.op = token[0];
+            else if (token.size() == 1 && isVariable(token[0])) {
+                item.variable = true;
+                ++standalone;
+            } else
+                item.number = constants.Calc(token); // one operand: its value as Calc reads it
+            items_.push_back(item);
+        }
+    } catch (const Error&) {
+        return; // an operand Calc cannot read: leave its message to Calc
+    }
+    usable_ = standalone == letters;
+}
+
+double TFormulaProgram::Calc(double value) const
+{
+    // The variable's number as the text would carry it: at most 15 significant digits. A negative
+    // number or one written with an exponent ("1.5E-7") is no operand in a text: refused as Calc would.
+    double written = value;
+    if (!(value >= 0.0 && value == std::trunc(value) && value < 1e15)) {
+        const std::string text = FormatGeneral(value);
+        if (!IsDecimalToken(text))
+            throw Error(UnknownOperand);
+        written = ParseNumberOrThrow(text);
+    }
+    if (items_.size() == 1)
+        return items_.front().variable ? written : items_.front().number;
+    std::vector<double> values;
+    values.reserve(items_.size());
+    double latest = 0.0;
+    for (const Item& item : items_) {
+        if (item.op) {
+            if (values.size() < 2)
+                throw Error(StackUnderflow);
+            const double right = values.back();
+            values.pop_back();
+            const double left = values.back();
+            values.pop_back();
+            latest = Apply(item.op, left, right);
+            values.push_back(latest);
+        } else {
+            values.push_back(item.variable ? written : item.number);
         }
     }
     return latest;

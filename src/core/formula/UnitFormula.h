@@ -2,9 +2,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace ombrix {
 
@@ -30,6 +32,38 @@ private:
     /// The named constants, compared exactly: "∏" (U+220F) = 3.1415926 and "e" = 2.71828. A fixed
     /// table rather than a tree: it is built for every evaluation.
     std::array<std::pair<std::string_view, double>, 2> ConstValue;
+};
+
+/// One text evaluated for many values of a variable, converted to postfix once (a curve of q over t).
+///
+/// The variable is an operand standing alone between operators, as the "t" of "(t+8)"; Calc(v) gives
+/// exactly what TFormula::Calc gives for the text with that operand written as FormatGeneral(v). A
+/// text where the letter also sits inside a longer operand ("2t"), or with an operand TFormula cannot
+/// read, is not Usable(): evaluate it through TFormula::Calc after replacing the letter, which also
+/// reports its errors as a calculation does.
+class TFormulaProgram
+{
+public:
+    /// `variable`: one ASCII letter, matched in either case (both cases are written over by the
+    /// calculation's replacement).
+    TFormulaProgram(const std::string& text, char variable);
+
+    bool Usable() const { return usable_; }
+
+    /// The value for `value` of the variable; throws ombrix::Error with TFormula's messages. A value
+    /// whose general form is no plain decimal (negative, or written with an exponent) is refused with
+    /// "无法识别的数值!".
+    double Calc(double value) const;
+
+private:
+    struct Item
+    {
+        char op = 0; ///< a binary operator, or 0 for an operand
+        bool variable = false;
+        double number = 0.0; ///< the operand's value when it is not the variable
+    };
+    std::vector<Item> items_;
+    bool usable_ = false;
 };
 
 } // namespace ombrix
