@@ -14,6 +14,7 @@ OMBRIX_PACKAGES=(
     libgtest-dev libgmock-dev
     libbenchmark-dev
     fonts-noto-cjk
+    qt6-translations-l10n
 )
 
 ombrix_install_packages()

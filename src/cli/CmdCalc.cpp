@@ -149,29 +149,22 @@ int CmdCalc(const std::vector<std::string>& words, CliContext& context)
     const std::string city = catalogue.ResolveCity(province, args.Positional()[1]);
     const ModeDefaults& defaults = DefaultsOf(mode);
 
-    const std::map<InputField, std::string> fieldTexts = {
-        {InputField::EditRepeatYear, args.Value("-P").value_or(defaults.P)},
-        {InputField::EditStormTime, args.Value("-t").value_or(defaults.t)},
-        {InputField::EditFlowArea, args.Value("-F").value_or(DefaultFlowArea)},
-        {InputField::EditRunoffCoefficient, args.Value("--psi").value_or(defaults.psi)},
-        {InputField::EditFlowK, args.Value("-k").value_or(defaults.k)},
-        {InputField::EditHengGuanPoDu, args.Value("--slope").value_or(defaults.slope)},
-        {InputField::EditXuanDiaoGuanPoDu, args.Value("--hang-slope").value_or(defaults.hangSlope)},
-        {InputField::EditPipeNum, args.Value("-n").value_or(defaults.pipes)},
-    };
     MainInputs inputs;
     inputs.mode = mode;
-    inputs.fieldText = [&fieldTexts](InputField field) { return fieldTexts.at(field); };
+    inputs.fields = {
+        {InputField::ReturnPeriod, args.Value("-P").value_or(defaults.P)},
+        {InputField::Duration, args.Value("-t").value_or(defaults.t)},
+        {InputField::CatchmentArea, args.Value("-F").value_or(DefaultFlowArea)},
+        {InputField::RunoffCoefficient, args.Value("--psi").value_or(defaults.psi)},
+        {InputField::FlowCorrection, args.Value("-k").value_or(defaults.k)},
+        {InputField::OutletSlope, args.Value("--slope").value_or(defaults.slope)},
+        {InputField::HangingSlope, args.Value("--hang-slope").value_or(defaults.hangSlope)},
+        {InputField::PipeCount, args.Value("-n").value_or(defaults.pipes)},
+    };
     inputs.province = province;
     inputs.city = city;
     inputs.material = MaterialOption(args, storm.Pipes().MaterialNames(), defaults.materialIndex);
     inputs.byInner = args.Flag("--inner");
-
-    TAllData data;
-    if (const std::optional<InputFailure> failure = ReadMainInputs(inputs, data)) {
-        context.err << failure->message << '\n';
-        return 1;
-    }
 
     CityFormulaChoice choice = ChooseCityFormula(storm, province, city, formulaNumber);
     std::vector<TFormulaObject>& formulas = choice.set.CityFormulas;
@@ -181,10 +174,16 @@ int CmdCalc(const std::vector<std::string>& words, CliContext& context)
     source.listed = choice.listedIndex >= 0 ? &formulas[static_cast<std::size_t>(choice.listedIndex)] : nullptr;
     source.lookup = storm.TableLookup();
 
-    std::string calcProcessText;
     TFormulaObject workFormula;
-    const FormulaChoiceResult result =
-        RunMainCalculation(mode, source, storm.Pipes(), FixedWidthMeasure, data, calcProcessText, workFormula);
+    const MainCalculationResult run =
+        CalculateMain(inputs, source, storm.Pipes(), FixedWidthMeasure, TAllData(), workFormula);
+    if (run.inputFailure) {
+        context.err << run.inputFailure->message << '\n';
+        return 1;
+    }
+    const FormulaChoiceResult& result = run.choice;
+    const TAllData& data = run.data;
+    const std::string& calcProcessText = run.calcProcessText;
     if (!result.intensityComputed) {
         context.err << province << "-" << city << "：";
         if (result.kind == FormulaChoiceKind::NoFormula)

@@ -25,7 +25,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -36,6 +38,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -104,12 +107,31 @@ QFont WindowFont()
 
 } // namespace
 
+bool LoadQtChineseTexts()
+{
+    // Once per application: the translator lives as long as the application object.
+    auto* const existing = qApp->findChild<QTranslator*>(QStringLiteral("QtChineseTexts"));
+    if (existing)
+        return true;
+    auto* translator = new QTranslator(qApp);
+    translator->setObjectName(QStringLiteral("QtChineseTexts"));
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
 void SetUpApplication()
 {
     // No display name: the platform would append it to the title of every window and message box.
     // The task bar shows the main window's caption, which names the maker.
     QApplication::setApplicationName(QStringLiteral("Ombrix"));
     QApplication::setFont(WindowFont());
+    // The program speaks Chinese whatever the system's language: Qt's own buttons, dialogs and menus too.
+    LoadQtChineseTexts();
 }
 
 TFormStormCalc::TFormStormCalc(const StormCalcEnvironment& environment, MessageService& messages, QWidget* parent)
@@ -158,6 +180,7 @@ void TFormStormCalc::FormCreate()
         placed.moveTop(std::max(placed.top(), available.top()));
         move(placed.topLeft());
     }
+    RestoreWindowGeometry();
 
     // Every run writes the shipped database to a fresh temporary file. Without it the window stays
     // without catalogue (pickers disabled) until the user closes it.
@@ -333,10 +356,18 @@ void TFormStormCalc::BuildGroupBox1()
     formula->addWidget(LabelFormulaLeft);
     formula->addWidget(PanelMid, 1);
     formula->addWidget(LabelFormulaRight);
+    // What the panel shows until the first formula is typeset (the labels are refilled from it).
+    shownTexts_.symbol = LabelFormulaLeft->text().toStdString();
+    shownTexts_.numerator = LabelFormulaTop->text().toStdString();
+    shownTexts_.denominator = LabelFormulaBottom1->text().toStdString();
+    shownTexts_.exponent = LabelFormulaBottom2->text().toStdString();
+    shownTexts_.unit = LabelFormulaRight->text().toStdString();
     grid->addWidget(PanelFormula, 1, 1);
 
     Label_Notice = Named(new QLabel(QStringLiteral("出处："), GroupBox1), "Label_Notice");
     Label_Notice->setFixedHeight(20);
+    // A long source is cut at the window's edge (its tool tip holds all of it); it never widens the window.
+    Label_Notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     grid->addWidget(Label_Notice, 2, 0, 1, 2);
     grid->setColumnStretch(1, 1);
 }
@@ -415,8 +446,11 @@ void TFormStormCalc::BuildGroupBox2()
 
     Memo_Result = Named(new QPlainTextEdit(GroupBox2), "Memo_Result");
     Memo_Result->setReadOnly(true);
+    // Lines wrap at the memo's width: only the vertical scroll bar.
     Memo_Result->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo_Result->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo_Result->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo_Result->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo_Result->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     Memo_Result->setContentsMargins(6, 0, 6, 6);
     outer->addWidget(Memo_Result, 1);
     BuildCalcDetailPanel();

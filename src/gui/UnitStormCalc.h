@@ -6,6 +6,7 @@
 #include "catalogue/FormulaObject.h"
 #include "formula/FormulaText.h"
 #include "hydraulics/AllData.h"
+#include "hydraulics/MainCalculation.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -56,9 +57,14 @@ struct StormCalcEnvironment
     QString catalogueFile;
 };
 
-/// The settings of the whole application: its name and the windows' font ("微软雅黑" where it is
-/// installed, else a Noto CJK face, at 9 points). Called once, after the application object is made.
+/// The settings of the whole application: its name, the windows' font ("微软雅黑" where it is
+/// installed, else a Noto CJK face, at 9 points) and Qt's own texts in Chinese. Called once, after the
+/// application object is made.
 void SetUpApplication();
+
+/// Installs Qt's Chinese translations (buttons of message boxes, file dialogs, edit menus); false when
+/// they are not installed on this system. Installing twice keeps one translator.
+bool LoadQtChineseTexts();
 
 class TFormStormCalc : public QMainWindow
 {
@@ -76,6 +82,10 @@ public:
     void StartupOnIdle();
     /// The one entry point of every calculation of the window.
     void MyCalcFuncMain();
+    /// The user changed the text of a numeric field (typing, deleting, pasting): recalculate. An error
+    /// of that calculation is shown in the balloon at the field, so that typing is never cut off by a
+    /// message box; a key that changes nothing (the release of the Enter that closed a box) does nothing.
+    void FieldEdited(QLineEdit* edit);
 
     // Pickers and the formula list. `itemChosen` false: the user is typing in the picker.
     void cbb_ProvinceChange(bool itemChosen = true);
@@ -85,6 +95,9 @@ public:
     void cbb_CityDropDown();
     void ComboBoxFormulaInCityChange();
     void chk_ShowMainFOnlyClick();
+    /// The user left a picker without choosing from a search (Esc, or the focus went elsewhere): the
+    /// picker shows its full list and the name chosen before again, the one whose data are loaded.
+    void AbandonSearch(QComboBox* picker);
     void ComboBoxRepeatYearChange();
     void LoadPipeMaterials();
 
@@ -110,7 +123,8 @@ public:
     void RadioButton1Click(QRadioButton* sender);
 
     /// Places the typeset texts in the formula panel; the denominator and exponent are centred together
-    /// under the bar.
+    /// under the bar, powers inside a text are raised, and long texts are drawn smaller so that they fit
+    /// the panel's width.
     void ShowFormulaTexts(const ombrix::FormulaTexts& texts);
     /// Saves the typeset formula as a picture; `tag` 1 BMP, 2 JPG, 3 PNG chooses the preset type.
     void BMP1Click(int tag);
@@ -161,6 +175,15 @@ private:
     void Terminate();
     void ConnectHandlers();
     void LoadOptionsCatalogue(const ombrix::IniFile& ini);
+    /// The settings file could not be read: offers to set it aside under a dated name and go on with
+    /// the defaults. True when it was set aside.
+    bool OfferToSetAsideSettings(const QString& error);
+    /// Places and sizes the window as the settings file remembers it, when that fits on a screen.
+    void RestoreWindowGeometry();
+    /// The edit of a numeric input, and the control that shows it (the return-period list stands in for
+    /// its edit for cities with a list of return periods).
+    QLineEdit* FieldEdit(ombrix::InputField field) const;
+    QWidget* FieldAnchor(ombrix::InputField field) const;
     void RefillPicker(QComboBox* picker, const std::vector<std::string>& names);
     void SearchPicker(QComboBox* picker, QCompleter* completer, const std::vector<std::string>& names,
                       const QString& typed);
@@ -168,6 +191,8 @@ private:
     void ClearFormulaArea();
     void ApplyChoice(const ombrix::FormulaChoiceResult& result);
     void ShowError(const QString& message);
+    /// Shows CalcProcessText in the result memo.
+    void ShowCalcProcessText();
     /// The formula of the formula list's selected item, or null (automatic entry, nothing selected).
     ombrix::TFormulaObject* SelectedListFormula();
     bool ShowAreaDefineChecked() const { return showAreaDefine_; }
@@ -268,7 +293,10 @@ private:
     bool startupScheduled_ = false;
     bool startupFinished_ = false;
     bool terminated_ = false;
-    bool showAreaDefine_ = true; ///< the mark of "显示适用范围图示", kept for the settings file
+    bool showAreaDefine_ = true;       ///< the mark of "显示适用范围图示", kept for the settings file
+    QLineEdit* editedField_ = nullptr; ///< the field whose change runs the current calculation
+    QString loadedProvince_;           ///< the province whose cities the city picker lists
+    ombrix::FormulaTexts shownTexts_;  ///< what the formula panel shows, for the picture
     std::unique_ptr<ombrix::TempDatabaseFile> dbFile_;
     std::unique_ptr<ombrix::StormCatalogue> catalogue_;
     ombrix::CityFormulaSet citySet_;

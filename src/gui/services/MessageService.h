@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class BalloonHint;
 class QWidget;
 
 class MessageService
@@ -24,7 +27,8 @@ public:
     virtual void ShowMessage(QWidget* parent, const QString& title, const QString& text, Icon icon) = 0;
     /// OK / Cancel; true for OK.
     virtual bool Confirm(QWidget* parent, const QString& title, const QString& text, Icon icon) = 0;
-    /// A balloon hint pointing at `anchor`, hidden after `msec`.
+    /// The error balloon pointing at `anchor` (an input whose value is wrong), hidden after `msec` or by
+    /// HideBalloon. There is one balloon: showing it for another input moves it there.
     virtual void ShowBalloon(QWidget* anchor, const QString& text, int msec) = 0;
     virtual void HideBalloon() = 0;
     /// A save dialog; empty when cancelled. `selectedFilter` receives the chosen filter.
@@ -48,6 +52,9 @@ public:
 class QtMessageService : public MessageService
 {
 public:
+    QtMessageService();
+    ~QtMessageService() override;
+
     void ShowMessage(QWidget* parent, const QString& title, const QString& text, Icon icon) override;
     bool Confirm(QWidget* parent, const QString& title, const QString& text, Icon icon) override;
     void ShowBalloon(QWidget* anchor, const QString& text, int msec) override;
@@ -59,4 +66,7 @@ public:
     void OpenDocument(const QString& path) override;
     QStringList OpenFileNames(QWidget* parent, const QString& caption, const QString& folder,
                               const QString& filters) override;
+
+private:
+    std::unique_ptr<BalloonHint> balloon_; ///< made on first use
 };
