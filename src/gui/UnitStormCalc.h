@@ -24,6 +24,8 @@ class StormCatalogue;
 class TempDatabaseFile;
 } // namespace ombrix
 
+class DetailCalcHost;
+class DetailCalcPanel;
 class DropDownComboBox;
 class TFormAbout;
 class TFormAreaDefine;
@@ -49,7 +51,6 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QTableWidget;
 class QToolButton;
 class QWidget;
 
@@ -298,16 +299,8 @@ public:
     QToolButton* btn_XuanDiaoGuanPoDu = nullptr;
     QLineEdit* EditXuanDiaoGuanPoDu = nullptr;
     QPlainTextEdit* Memo_Result = nullptr;
-    QFrame* Panel_CalcDetail = nullptr;
-    QPushButton* btn_XiangSuan1 = nullptr;
-    QPushButton* btn_XiangSuan2 = nullptr;
-    QPushButton* btn_XiangSuan3 = nullptr;
-    QPushButton* btn_XiangSuan4 = nullptr;
-    QPushButton* btn_XiangSuan6 = nullptr;
-    QPushButton* btn_XiangSuan5 = nullptr;
-    QTableWidget* SG_DetailCalc = nullptr;
-    QLineEdit* edt_TotalLength = nullptr;
-    QLineEdit* edt_TotalArea = nullptr;
+    /// The detailed mode's area: buttons, segment table, totals (DetailCalcPanel.h).
+    DetailCalcPanel* Panel_CalcDetail = nullptr;
 
     QMenu* menu_File = nullptr;
     QMenu* menu_Edit = nullptr;
@@ -355,6 +348,10 @@ private:
     QWidget* formAreaDefine_ = nullptr; ///< a TFormAreaDefine, destroyed when the menu mark is taken off
     TFormAddModifyFormula* formAddModifyFormula_ = nullptr;
     QPointer<TFormRainfallCharts> rainfallCharts_;
+
+    /// The detailed calculation's view of this window (UnitStormCalc_detail.cpp).
+    friend class StormCalcDetailHost;
+    std::shared_ptr<DetailCalcHost> detailHost_;
 
     /// True from creation until the start-up has filled the window; calculations do nothing meanwhile.
     bool IsLoading = true;
