@@ -24,7 +24,8 @@ const Command Commands[] = {
     {"detail",
      "<数据文件> <省份> <城市> [--recalc] [--t1 分钟] [--slope ‰] [--by-inner] [--formula N] [--save 输出文件] "
      "[--json] [--xlsx 计算表.xlsx] [--pdf 计算表.pdf]",
-     "室外详算：计算“室外详算数据”文件的管段表（默认初算，--recalc 为复算），输出计算表（--xlsx、--pdf 另存计算书）", CmdDetail},
+     "室外详算：计算“室外详算数据”文件的管段表（默认初算，--recalc 为复算），输出计算表（--xlsx、--pdf 另存计算书）",
+     CmdDetail},
     {"pipes", "[--json]", "列出管道材质及其管径、内径、粗糙系数", CmdPipes},
     {"check-catalogue", "[--shipped-only]",
      "按程序的算法检查每个可见公式、每个城市的自动选择和管道表；有问题时退出码为1", CmdCheckCatalogue},

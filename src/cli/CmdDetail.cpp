@@ -7,10 +7,18 @@
 #include "Error.h"
 #include "detailcalc/DetailCalc.h"
 #include "detailcalc/DetailDataFile.h"
+#include "detailcalc/DetailSheet.h"
+#include "detailcalc/DetailXlsx.h"
+#include "storage/Resources.h"
 #include "text/NumberFormat.h"
 #include "text/Utf8.h"
 
 #include <algorithm>
+
+#ifdef OMBRIX_HAVE_PDF
+#include "CalcSheetPdf.h"
+#include "PdfSession.h"
+#endif
 
 namespace ombrix::cli {
 
@@ -104,7 +112,8 @@ void PrintJson(const SegmentTable& table, const DetailCalcSettings& settings, co
 
 int CmdDetail(const std::vector<std::string>& words, CliContext& context)
 {
-    const CliArgs args(words, {"--t1", "--slope", "--save", "--formula"}, {"--recalc", "--by-inner", "--json"});
+    const CliArgs args(words, {"--t1", "--slope", "--save", "--formula", "--xlsx", "--pdf"},
+                       {"--recalc", "--by-inner", "--json"});
     if (args.Positional().size() != 3)
         throw UsageError("detail 需要数据文件、省份和城市");
     DetailCalcSettings settings;
@@ -154,6 +163,38 @@ int CmdDetail(const std::vector<std::string>& words, CliContext& context)
         } catch (const Error& e) {
             context.err << *save << "：" << e.what() << '\n';
             return 1;
+        }
+    }
+    if (args.Value("--xlsx") || args.Value("--pdf")) {
+        // The sheet's head as the window gives it; the command line has no default material of its own,
+        // so the first segment's material stands for it.
+        DetailSheet sheet = DetailSheetOf(table);
+        sheet.province = settings.province;
+        sheet.city = settings.city;
+        sheet.defaultMaterial = table.Row(0)[13];
+        sheet.returnPeriod = data.A_重现期;
+        sheet.formula = outcome.lastChoice.texts ? outcome.lastChoice.texts->display : std::string();
+        if (const std::optional<std::string> xlsx = args.Value("--xlsx")) {
+            try {
+                ExportDetailXlsx(sheet, *xlsx, FindResource(CalcbookResource));
+            } catch (const Error& e) {
+                context.err << *xlsx << "：" << e.what() << '\n';
+                return 1;
+            }
+        }
+        if (const std::optional<std::string> pdf = args.Value("--pdf")) {
+#ifdef OMBRIX_HAVE_PDF
+            try {
+                const PdfSession session;
+                WriteDetailSheetPdf(sheet, *pdf);
+            } catch (const Error& e) {
+                context.err << *pdf << "：" << e.what() << '\n';
+                return 1;
+            }
+#else
+            context.err << *pdf << "：这个版本的命令行不能输出PDF（构建时没有Qt）\n";
+            return 1;
+#endif
         }
     }
     if (args.Flag("--json"))

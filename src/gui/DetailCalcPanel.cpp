@@ -157,6 +157,7 @@ DetailCalcPanel::DetailCalcPanel(DetailCalcHost& host, MessageService& messages,
         {&btn_XiangSuan4, "btn_XiangSuan4", 4, "初  算", "锁定坡度自动计算"},
         {&btn_XiangSuan6, "btn_XiangSuan6", 6, "复  算", "锁定管径、坡度自动计算"},
         {&btn_XiangSuan5, "btn_XiangSuan5", 5, "输出结果", "输入计算书到excel表格"},
+        {&btn_XiangSuan7, "btn_XiangSuan7", 7, "输出PDF", "输出PDF计算书"},
     };
     for (const auto& spec : specs) {
         auto* button = Named(new QPushButton(QString::fromUtf8(spec.caption), top), spec.name);
@@ -256,6 +257,9 @@ void DetailCalcPanel::BuildMenu()
     item(mni_Redo, "mni_Redo", "重做", QKeySequence(Qt::CTRL | Qt::Key_Y), &DetailCalcPanel::Redo);
     item(mni_Copy, "mni_Copy", "复制", QKeySequence(Qt::CTRL | Qt::Key_C), &DetailCalcPanel::CopyRows);
     PopupMenu_StringGrid->addSeparator();
+    item(mni_ExportXlsx, "mni_ExportXlsx", "输出结果 ...", {}, &DetailCalcPanel::ExportDetailXlsx);
+    item(mni_ExportPdf, "mni_ExportPdf", "输出PDF ...", {}, &DetailCalcPanel::ExportDetailPdf);
+    PopupMenu_StringGrid->addSeparator();
     item(mni_ClearAllData, "mni_ClearAllData", "清空所有数据", {}, &DetailCalcPanel::mni_ClearAllDataClick);
     PopupMenu_StringGrid->addSeparator();
     item(mni_MaxXiangSuanArea, "mni_MaxXiangSuanArea", "最大化计算区", QKeySequence(Qt::Key_F11),
@@ -340,6 +344,9 @@ void DetailCalcPanel::btn_XiangSuan1Click(int tag)
         break;
     case 5:
         ExportDetailXlsx();
+        break;
+    case 7:
+        ExportDetailPdf();
         break;
     default:
         break;
@@ -609,6 +616,16 @@ void DetailCalcPanel::ExportDetailXlsx()
         return;
     }
     messages_.ShowMessage(host_.HostWindow(), QStringLiteral("提示"), QStringLiteral("输出计算书的功能尚未提供。"),
+                          MessageService::Icon::Information);
+}
+
+void DetailCalcPanel::ExportDetailPdf()
+{
+    if (pdfExportHandler) {
+        pdfExportHandler(table_);
+        return;
+    }
+    messages_.ShowMessage(host_.HostWindow(), QStringLiteral("提示"), QStringLiteral("输出PDF的功能尚未提供。"),
                           MessageService::Icon::Information);
 }
 

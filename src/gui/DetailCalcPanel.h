@@ -81,6 +81,8 @@ public:
     /// 初算 (`recalc` false) or 复算 over the table.
     void DetailCalc(bool recalc);
     void ExportDetailXlsx();
+    /// 输出PDF: the same sheet as a PDF, through `pdfExportHandler`.
+    void ExportDetailPdf();
     void Undo();
     void Redo();
     /// The selected rows (all rows when none is selected) with the title row, tab-separated, to the
@@ -97,6 +99,8 @@ public:
 
     /// The export of the computed table; without one, 输出结果 says that it is not available.
     std::function<void(const ombrix::SegmentTable&)> exportHandler;
+    /// The PDF of the computed table (输出PDF); without one, the button says it is not available.
+    std::function<void(const ombrix::SegmentTable&)> pdfExportHandler;
 
     // Controls, named as the program's help refers to them; tests find them by objectName.
     QPushButton* btn_XiangSuan1 = nullptr;
@@ -105,6 +109,7 @@ public:
     QPushButton* btn_XiangSuan4 = nullptr;
     QPushButton* btn_XiangSuan6 = nullptr;
     QPushButton* btn_XiangSuan5 = nullptr;
+    QPushButton* btn_XiangSuan7 = nullptr; ///< 输出PDF
     SegmentGridView* SG_DetailCalc = nullptr;
     QLineEdit* edt_TotalPipeLength = nullptr;
     QLineEdit* edt_TotalAreaNum = nullptr;
@@ -118,6 +123,8 @@ public:
     QAction* mni_Undo = nullptr;
     QAction* mni_Redo = nullptr;
     QAction* mni_Copy = nullptr;
+    QAction* mni_ExportXlsx = nullptr;
+    QAction* mni_ExportPdf = nullptr;
     QAction* mni_ClearAllData = nullptr;
     QAction* mni_MaxXiangSuanArea = nullptr;
     /// The segment dialog while it exists (at most one).

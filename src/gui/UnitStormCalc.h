@@ -4,6 +4,7 @@
 #include "catalogue/CityFormulaSet.h"
 #include "catalogue/FormulaChoice.h"
 #include "catalogue/FormulaObject.h"
+#include "detailcalc/DetailSheet.h"
 #include "formula/FormulaText.h"
 #include "hydraulics/AllData.h"
 #include "hydraulics/MainCalculation.h"
@@ -236,6 +237,8 @@ private:
     void PanelFormulaResize();
     void BuildFormulaMenus();
     void BuildReportMenus();
+    /// The segment table with the head of its calculation sheet, as 输出结果 and 输出PDF write it.
+    ombrix::DetailSheet DetailReportSheet(const ombrix::SegmentTable& table) const;
     /// Where the formula of a calculation comes from: the city's set, its automatic choice unless the
     /// user asked for the main formula only, the list's selected formula, the tabulated intensities.
     ombrix::FormulaSource CurrentFormulaSource();

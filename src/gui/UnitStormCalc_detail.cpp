@@ -2,6 +2,7 @@
 // gives the segment dialog, and the city's formulas the calculation runs on.
 #include "DetailCalcHost.h"
 #include "DetailCalcPanel.h"
+#include "DetailSheetExport.h"
 #include "DropDownComboBox.h"
 #include "UnitStormCalc.h"
 #include "services/MessageService.h"
@@ -102,4 +103,23 @@ void TFormStormCalc::BuildCalcDetailPanel()
 {
     detailHost_ = std::make_shared<StormCalcDetailHost>(*this);
     Panel_CalcDetail = new DetailCalcPanel(*detailHost_, messages_, GroupBox2);
+    Panel_CalcDetail->exportHandler = [this](const ombrix::SegmentTable& table) {
+        ExportDetailSheetXlsx(this, messages_, DetailReportSheet(table));
+    };
+    Panel_CalcDetail->pdfExportHandler = [this](const ombrix::SegmentTable& table) {
+        ExportDetailSheetPdf(this, messages_, DetailReportSheet(table));
+    };
+}
+
+ombrix::DetailSheet TFormStormCalc::DetailReportSheet(const ombrix::SegmentTable& table) const
+{
+    // The head as the window shows it: province, city and default material of the window, the return
+    // period of the last calculation and the formula it used.
+    ombrix::DetailSheet sheet = ombrix::DetailSheetOf(table);
+    sheet.province = AllData.Province.empty() ? CurrentProvince.toStdString() : AllData.Province;
+    sheet.city = AllData.City.empty() ? CurrentCity.toStdString() : AllData.City;
+    sheet.defaultMaterial = cbb_Pipe->currentText().toStdString();
+    sheet.returnPeriod = AllData.A_重现期;
+    sheet.formula = CurrentFormula ? CurrentFormula->A_显示公式 : std::string();
+    return sheet;
 }

@@ -64,4 +64,23 @@ TEST_F(CatalogueCommandTest, CalcPdfIntoAMissingFolderFailsAndWritesNothing)
     EXPECT_TRUE(folder.Entries().empty());
 }
 
+TEST_F(CatalogueCommandTest, DetailWritesTheWorkbookAndThePdfOfTheComputedTable)
+{
+    ombrix::test::ScratchFolder folder;
+    const std::string xlsx = folder.File("广东 室外详算结果 & 'x'.xlsx");
+    const std::string pdf = folder.File("广东 室外详算结果.pdf");
+    const CliRun run =
+        Run({"detail", OMBRIX_TEST_DATA_DIR "/detail/line.txt", "广东", "广州中心城区", "--xlsx", xlsx, "--pdf", pdf});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(ombrix::ReadFileBytes(xlsx).substr(0, 2), "PK");
+    const std::string text = PdfTextWithoutBlanks(pdf);
+    for (const char* expected : {"排水管道计算表", "地区：广东-广州中心城区", "1-2", "4-5", "第1页共1页"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+
+    const CliRun missing = Run({"detail", OMBRIX_TEST_DATA_DIR "/detail/line.txt", "广东", "广州中心城区", "--xlsx",
+                                folder.File("没有/结果.xlsx")});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.err.find("结果.xlsx"), std::string::npos) << missing.err;
+}
+
 #endif

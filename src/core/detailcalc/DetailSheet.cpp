@@ -1,6 +1,8 @@
 // The columns of the calculation sheet and the display of its cells.
 #include "detailcalc/DetailSheet.h"
 
+#include "detailcalc/SegmentTable.h"
+
 #include "text/NumberFormat.h"
 #include "text/Utf8.h"
 
@@ -51,6 +53,17 @@ DetailSheetCell FormatDetailSheetCell(int column, std::string_view text)
     if (*value < 0 && magnitude.find_first_not_of("0.") != std::string::npos)
         return {"(" + magnitude + ")", true};
     return {magnitude, false};
+}
+
+DetailSheet DetailSheetOf(const SegmentTable& table)
+{
+    static_assert(SegmentColumnCount == DetailSheetColumnCount);
+    const SegmentSheet segments = SheetOf(table);
+    DetailSheet sheet;
+    sheet.rows.assign(segments.rows.begin(), segments.rows.end());
+    sheet.totalLength = segments.totals.totalLength;
+    sheet.totalArea = segments.totals.totalArea;
+    return sheet;
 }
 
 std::string DetailSheetRegion(const DetailSheet& sheet)

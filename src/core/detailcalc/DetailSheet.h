@@ -9,6 +9,8 @@
 
 namespace ombrix {
 
+class SegmentTable;
+
 inline constexpr int DetailSheetColumnCount = 20;
 
 /// One segment: the twenty cell texts of the table, exactly as the table shows them.
@@ -26,6 +28,10 @@ struct DetailSheet
     std::string totalLength;          ///< the total length field's text, m (may be empty)
     std::string totalArea;            ///< the total area field's text, ha (may be empty)
 };
+
+/// The data rows and the totals of the segment table; the head (region, material, P, formula) is the
+/// caller's to fill.
+DetailSheet DetailSheetOf(const SegmentTable& table);
 
 inline constexpr const char* DetailSheetTitle = "排水管道计算表";
 inline constexpr const char* NoDetailResultMessage = "没有计算结果可以输出！";
