@@ -4,6 +4,7 @@
 #include "catalogue/CityFormulaSet.h"
 #include "catalogue/FormulaDatabase.h"
 #include "catalogue/NameIndex.h"
+#include "formula/Intensity.h"
 #include "storage/Database.h"
 #include "text/NumberFormat.h"
 
@@ -156,6 +157,12 @@ public:
                 evaluation.formulaId = formulas_[result.selectedIndex].id;
             else if (result.kind == FormulaChoiceKind::Interpolated)
                 evaluation.formulaId = "插值";
+        } catch (const IntensityNotPositive& e) {
+            // Every calculation stops here; the check reports it as the fault it is, with the value.
+            evaluation.computed = true;
+            evaluation.q = e.Value();
+            if (!row_ && !formulas_.empty())
+                evaluation.formulaId = formulas_.front().id;
         } catch (const std::exception& e) {
             evaluation.error = e.what();
         }

@@ -255,6 +255,7 @@ FormulaChoiceResult LookupIntensityTable(std::span<TFormulaObject> formulas, con
     }
 
     const double q = TableValueInLsHa(*found);
+    CheckIntensity(q, "数据库中" + data.Province + "-" + data.City + "的暴雨强度表值", data.A_重现期, data.A_降雨历时);
     log += LookupQueryLine(data);
     log += "在数据库中查询到" + data.Province + "-" + data.City + "暴雨强度：" + FormatGeneral(q) + " (L/s.ha)" + CrLf;
     // The first formula of the list names where the city's figures come from.
