@@ -497,3 +497,19 @@ TEST(PipeCatalogue, CustomSectionsComeFirstExceptForTheDatabaseReadsAndTheCatego
     EXPECT_TRUE(unknown.nominalDiameters.empty());
     EXPECT_EQ(unknown.roughness, 0.0);
 }
+
+TEST_F(MainCalculationTest, BadPipeDataIsNamedInsteadOfAnOverflow)
+{
+    // A diameter that does not read is no flow too large: more pipes or less area would not help.
+    catalogue.AddCustomMaterial({"坏管", {"200", "3OO", "400"}, {"195", "294", "392"}, "DN", 0.010, ""});
+    const MainInputs estimate =
+        Inputs(CalculationMode::OutdoorEstimate, ModeDefaults(CalculationMode::OutdoorEstimate, "50000"), "坏管");
+    ASSERT_FALSE(ReadMainInputs(estimate, data));
+    RunMainCalculation(estimate.mode, ListedFormula(), catalogue, FixedWidthMeasure, data, text, work);
+    EXPECT_FALSE(data.A_横管状态);
+    EXPECT_NE(text.find("[管道计算(充满度1.0)]\r\n  × 管材“坏管”的公称直径第2项“3OO”不是数值！\r\n"
+                        "  × 请在管道参数中改正该管材的数据\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("请增加管道数量"), std::string::npos);
+}

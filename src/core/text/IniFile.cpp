@@ -192,6 +192,24 @@ std::vector<std::string> IniFile::Sections() const
     return names;
 }
 
+std::vector<IniFile::SectionContent> IniFile::Contents() const
+{
+    std::vector<SectionContent> sections;
+    for (const std::string& text : text_.lines) {
+        const IniLine line = Classify(text);
+        if (line.kind == LineKind::Section)
+            sections.push_back({std::string(line.name), {}});
+        else if (line.kind == LineKind::Key && !sections.empty())
+            sections.back().keys.emplace_back(line.name, line.value);
+    }
+    return sections;
+}
+
+std::string IniFile::ValueAsRead(std::string_view written, Quotes quotes)
+{
+    return std::string(quotes == Quotes::Remove ? WithoutQuotes(written) : written);
+}
+
 std::vector<std::string> IniFile::Keys(std::string_view section) const
 {
     std::vector<std::string> names;
