@@ -73,7 +73,8 @@ std::string CliCatalogue::ResolveProvince(const std::string& typed)
     const std::vector<std::string> names = catalogue_->ProvinceIndex().Names();
     if (const auto name = MatchListedName(names, typed))
         return *name;
-    throw Error("没有省份“" + typed + "”。可选的省份：" + JoinNames(names) + "（ombrix-cli provinces 列出全部省份）");
+    throw Error("没有省份“" + QuoteForMessage(typed) + "”。可选的省份：" + JoinNames(names) +
+                "（ombrix-cli provinces 列出全部省份）");
 }
 
 std::string CliCatalogue::ResolveCity(const std::string& province, const std::string& typed)
@@ -83,8 +84,8 @@ std::string CliCatalogue::ResolveCity(const std::string& province, const std::st
         return *name;
     if (names.empty())
         throw Error(province + "没有可用的城市。");
-    throw Error(province + "没有城市“" + typed + "”。可选的城市：" + JoinNames(names) + "（ombrix-cli cities " +
-                province + " 列出全部城市）");
+    throw Error(province + "没有城市“" + QuoteForMessage(typed) + "”。可选的城市：" + JoinNames(names) +
+                "（ombrix-cli cities " + province + " 列出全部城市）");
 }
 
 std::optional<int> FormulaNumberOption(const CliArgs& args)
@@ -96,7 +97,7 @@ std::optional<int> FormulaNumberOption(const CliArgs& args)
     int number = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || number < 1)
-        throw Error("选项 --formula 的数值有误: " + *text + "（公式的序号，从1起）");
+        throw Error("选项 --formula 的数值有误: " + QuoteForMessage(*text) + "（公式的序号，从1起）");
     return number;
 }
 

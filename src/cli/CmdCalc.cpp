@@ -61,7 +61,8 @@ CalculationMode ModeOption(const CliArgs& args)
         return CalculationMode::RoofMultipleBuckets;
     if (mode == "3")
         return CalculationMode::OutdoorEstimate;
-    throw UsageError("--mode 只能是 1（屋面单斗重力流）、2（屋面多斗重力流）或 3（室外估算），不是 " + *text);
+    throw UsageError("--mode 只能是 1（屋面单斗重力流）、2（屋面多斗重力流）或 3（室外估算），不是 " +
+                     QuoteForMessage(*text));
 }
 
 /// The material the run uses: --pipe as a listed name (whole text, Latin letters without regard to
@@ -90,7 +91,7 @@ std::string MaterialOption(const CliArgs& args, const std::vector<std::string>& 
         if (index < materials.size())
             return materials[index];
     }
-    throw Error("没有管道材质“" + *typed + "”。可选（序号或名称）：" + listing());
+    throw Error("没有管道材质“" + QuoteForMessage(*typed) + "”。可选（序号或名称）：" + listing());
 }
 
 void WriteAllData(JsonWriter& json, const TAllData& d)

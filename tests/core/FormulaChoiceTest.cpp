@@ -495,3 +495,12 @@ TEST_F(FormulaChoiceTest, ATableValueThatIsNoPositiveNumberStopsTheCalculation)
               "无法计算。");
     EXPECT_EQ(data.A_暴雨强度_LSha, 0);
 }
+
+TEST(FormulaConditions, AnErrorRepeatsOnlyTheStartOfALongCondition)
+{
+    // A 130 000-character condition that does not read: the message stays short enough to show.
+    const std::string condition = "P≥" + std::string(130000, 'X');
+    const std::string message = ErrorOf([&] { ConditionsHold(condition, 2, 10); });
+    EXPECT_LT(message.size(), 400u);
+    EXPECT_NE(message.find("P≥" + std::string(58, 'X') + "…"), std::string::npos) << message;
+}

@@ -124,7 +124,8 @@ double PlainParameter(const std::string& text, const char* name, const TFormulaO
 {
     const std::optional<double> value = ParseNumber(text);
     if (!value)
-        throw Error("插值法公式“" + formula.A_title + "”的参数" + name + "“" + text + "”不是数值，无法插值");
+        throw Error("插值法公式“" + QuoteForMessage(formula.A_title) + "”的参数" + name + "“" + QuoteForMessage(text) +
+                    "”不是数值，无法插值");
     return *value;
 }
 
@@ -189,7 +190,7 @@ double ConditionNumber(std::string_view condition)
     const std::string_view numberText = Trim(DropChars(trimmed, 2));
     const std::optional<double> value = ParseNumber(numberText);
     if (!value)
-        throw Error("适用条件“" + std::string(trimmed) + "”有误：“" + std::string(numberText) + "”不是数值");
+        throw Error("适用条件“" + QuoteForMessage(trimmed) + "”有误：“" + QuoteForMessage(numberText) + "”不是数值");
     return *value;
 }
 
