@@ -98,6 +98,43 @@ constexpr std::pair<std::string_view, double> Constants[] = {
 /// keeps, and the library's own power, correct to the last bit, stands in for it.
 constexpr bool HasExtendedPrecision = LDBL_MANT_DIG > DBL_MANT_DIG;
 
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+// The floating-point unit's own extended logarithm and power of two, the instructions the formulas'
+// extended precision comes from; several times faster than the library's long double functions, which
+// take care for arguments the formulas never have.
+
+/// ln x = ln 2 · log₂ x.
+long double NaturalLog(long double x)
+{
+    long double result;
+    __asm__("fldln2\n\tfxch\n\tfyl2x" : "=t"(result) : "0"(x) : "st(1)");
+    return result;
+}
+
+/// e^x = 2^(x·log₂ e), split into a whole power of two and 2^f for |f| ≤ ½.
+long double Exponential(long double x)
+{
+    const long double y = x * 1.442695040888963407359924681001892137L;
+    long double whole;
+    __asm__("frndint" : "=t"(whole) : "0"(y));
+    long double fractionPower;
+    __asm__("f2xm1" : "=t"(fractionPower) : "0"(y - whole));
+    long double result;
+    __asm__("fscale" : "=t"(result) : "0"(fractionPower + 1.0L), "u"(whole));
+    return result;
+}
+#else
+long double NaturalLog(long double x)
+{
+    return std::log(x);
+}
+
+long double Exponential(long double x)
+{
+    return std::exp(x);
+}
+#endif
+
 /// An operation's extended result stored as a double, as every value between two operations is.
 double Rounded(long double result)
 {
@@ -144,7 +181,7 @@ double Power(double base, double exponent)
     if (base < 0.0 || std::isnan(base) || std::isnan(exponent))
         throw Error(InvalidOperation);
     if constexpr (HasExtendedPrecision)
-        return Rounded(std::exp(static_cast<long double>(exponent) * std::log(static_cast<long double>(base))));
+        return Rounded(Exponential(static_cast<long double>(exponent) * NaturalLog(base)));
     else
         return Rounded(std::pow(static_cast<long double>(base), static_cast<long double>(exponent)));
 }
@@ -156,7 +193,7 @@ double LogarithmOf(long double logBase, double value)
         throw Error(InvalidOperation);
     if (value == 0.0)
         throw Error(DivisionByZero);
-    return Rounded(std::log(static_cast<long double>(value)) / logBase);
+    return Rounded(NaturalLog(value) / logBase);
 }
 
 /// The logarithm of `value` to `base`, as ln(value) / ln(base): a zero argument or base 1 divides by
@@ -167,8 +204,8 @@ double Logarithm(double base, double value)
         throw Error(InvalidOperation);
     if (base == 0.0 || value == 0.0)
         throw Error(DivisionByZero);
-    const long double numerator = std::log(static_cast<long double>(value));
-    const long double denominator = std::log(static_cast<long double>(base));
+    const long double numerator = NaturalLog(value);
+    const long double denominator = NaturalLog(base);
     if (denominator == 0.0L)
         throw Error(numerator == 0.0L ? InvalidOperation : DivisionByZero);
     return Rounded(numerator / denominator);
@@ -188,76 +225,114 @@ double TFormula::Calc(const std::string& text) const
     return FormulaProgram(text).Run();
 }
 
+namespace {
+
+/// A stack of a few values kept in place, spilling to the heap only for deeply nested texts.
+template <typename T, std::size_t N> class SmallStack
+{
+public:
+    void push(T value)
+    {
+        if (size_ < N)
+            fixed_[size_] = value;
+        else
+            spilled_.push_back(value);
+        ++size_;
+    }
+    T pop()
+    {
+        --size_;
+        if (size_ < N)
+            return fixed_[size_];
+        const T value = spilled_.back();
+        spilled_.pop_back();
+        return value;
+    }
+    T& top() { return size_ <= N ? fixed_[size_ - 1] : spilled_.back(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+private:
+    T fixed_[N];
+    std::vector<T> spilled_;
+    std::size_t size_ = 0;
+};
+
+} // namespace
+
 FormulaProgram::FormulaProgram(std::string_view text, bool withVariables)
 {
+    steps_.reserve(text.size() / 2 + 2);
     if (text.empty()) {
-        messages_.emplace_back("无效的表达式");
-        steps_.push_back({Code::Fail, 0.0, 0.0L, 0});
+        steps_.push_back(Fail("无效的表达式"));
         return;
     }
 
-    // Pass one: operator-precedence conversion into postfix steps. Operator characters are ASCII, and
-    // UTF-8 never uses ASCII bytes inside a multi-byte character, so walking bytes splits tokens exactly
-    // where walking characters would.
-    std::vector<Step> postfix;
-    postfix.reserve(text.size());
+    // The text is converted by operator precedence into postfix steps, and the value stack is followed
+    // through them as they are made: the first operator that lacks an operand becomes the stack's
+    // error, and nothing after an error can run. Operator characters are ASCII, and UTF-8 never uses
+    // ASCII bytes inside a multi-byte character, so walking bytes splits tokens exactly where walking
+    // characters would.
     std::size_t tokens = 0;
-    bool lastIsOperator = false;
-    char operators[64];
-    std::vector<char> moreOperators; // only for texts nested deeper than the fixed stack
-    std::size_t operatorCount = 0;
-    auto pushOperator = [&](char op) {
-        if (operatorCount < std::size(operators))
-            operators[operatorCount] = op;
-        else
-            moreOperators.push_back(op);
-        ++operatorCount;
+    bool firstIsOperator = false;
+    bool ended = false; // a failing step was emitted: the rest never runs
+    SmallStack<char, 32> operators;
+    SmallStack<std::size_t, 32> producers; // for each value on the stack, the step that put it there
+    const auto emit = [&](Step step) {
+        if (ended)
+            return;
+        if (step.code == Code::Fail) {
+            steps_.push_back(step);
+            ended = true;
+            return;
+        }
+        if (step.code == Code::Push || step.code == Code::PushP || step.code == Code::PushT) {
+            producers.push(steps_.size());
+            steps_.push_back(step);
+            depth_ = std::max(depth_, producers.size());
+            return;
+        }
+        if (producers.size() < 2) {
+            steps_.push_back(Fail(StackUnderflow));
+            ended = true;
+            return;
+        }
+        producers.pop();
+        Step& left = steps_[producers.top()];
+        // A logarithm to a constant base takes the base's logarithm once, here, instead of at every run.
+        if (step.code == Code::Log && left.code == Code::Push && left.number > 0.0L && left.number != 1.0L) {
+            const long double base = left.number;
+            left = {Code::Skip};
+            step = {Code::LogOf, 0, NaturalLog(base)};
+        }
+        producers.top() = steps_.size();
+        steps_.push_back(step);
     };
-    auto popOperator = [&]() {
-        --operatorCount;
-        if (operatorCount < std::size(operators))
-            return operators[operatorCount];
-        const char op = moreOperators.back();
-        moreOperators.pop_back();
-        return op;
-    };
-    auto fail = [&](std::string message) {
-        messages_.push_back(std::move(message));
-        return Step{Code::Fail, 0.0, 0.0L, static_cast<std::uint32_t>(messages_.size() - 1)};
-    };
-    auto emitOperator = [&](char op) {
-        ++tokens;
-        lastIsOperator = true;
+    const auto emitOperator = [&](char op) {
+        if (tokens++ == 0)
+            firstIsOperator = true;
         switch (op) {
         case '+':
-            postfix.push_back({Code::Add});
-            break;
+            return emit({Code::Add});
         case '-':
-            postfix.push_back({Code::Subtract});
-            break;
+            return emit({Code::Subtract});
         case '*':
-            postfix.push_back({Code::Multiply});
-            break;
+            return emit({Code::Multiply});
         case '/':
-            postfix.push_back({Code::Divide});
-            break;
+            return emit({Code::Divide});
         case '^':
-            postfix.push_back({Code::Power});
-            break;
+            return emit({Code::Power});
         case 'g':
-            postfix.push_back({Code::Log});
-            break;
+            return emit({Code::Log});
         default: // an unmatched "(" is read as an operand, which it is not
-            postfix.push_back(fail(UnknownOperand));
-            break;
+            return emit(Fail(UnknownOperand));
         }
     };
     std::string operand;
-    auto endOperand = [&] {
+    const auto endOperand = [&] {
         if (operand.empty())
             return;
         ++tokens;
-        lastIsOperator = false;
         bool hasVariableLetter = false;
         for (const char ch : operand)
             hasVariableLetter = hasVariableLetter || IsVariableLetter(ch);
@@ -265,17 +340,16 @@ FormulaProgram::FormulaProgram(std::string_view text, bool withVariables)
         if (hasVariableLetter && !variable)
             substitutionEquivalent_ = false;
         if (variable && withVariables) {
-            postfix.push_back({operand[0] == 'P' || operand[0] == 'p' ? Code::PushP : Code::PushT});
+            emit({operand[0] == 'P' || operand[0] == 'p' ? Code::PushP : Code::PushT});
         } else if (IsDecimalToken(operand)) {
             if (const std::optional<double> value = ParseNumber(operand))
-                postfix.push_back({Code::Push, *value});
+                emit({Code::Push, 0, *value});
             else
-                postfix.push_back(fail("'" + QuoteForMessage(operand) + "' is not a valid floating point value"));
+                emit(Fail("'" + QuoteForMessage(operand) + "' is not a valid floating point value"));
         } else {
             const auto constant = std::find_if(std::begin(Constants), std::end(Constants),
                                                [&](const auto& entry) { return entry.first == operand; });
-            postfix.push_back(constant != std::end(Constants) ? Step{Code::Push, constant->second}
-                                                              : fail(UnknownOperand));
+            emit(constant != std::end(Constants) ? Step{Code::Push, 0, constant->second} : Fail(UnknownOperand));
         }
         operand.clear();
     };
@@ -288,75 +362,52 @@ FormulaProgram::FormulaProgram(std::string_view text, bool withVariables)
         }
         endOperand();
         if (ch == '(') {
-            pushOperator(ch);
+            operators.push(ch);
         } else if (ch == ')') {
-            while (operatorCount > 0) {
-                const char top = popOperator();
+            while (!operators.empty()) {
+                const char top = operators.pop();
                 if (top == '(')
                     break;
                 emitOperator(top);
             }
-        } else if (operatorCount == 0) {
-            pushOperator(ch);
+        } else if (operators.empty()) {
+            operators.push(ch);
         } else {
             while (true) {
-                const char top = popOperator();
+                const char top = operators.pop();
                 if (Priority(ch) > Priority(top)) {
-                    pushOperator(top);
-                    pushOperator(ch);
+                    operators.push(top);
+                    operators.push(ch);
                     break;
                 }
                 emitOperator(top);
-                if (operatorCount == 0) {
-                    pushOperator(ch);
+                if (operators.empty()) {
+                    operators.push(ch);
                     break;
                 }
             }
         }
     }
     endOperand();
-    while (operatorCount > 0)
-        emitOperator(popOperator());
+    while (!operators.empty())
+        emitOperator(operators.pop());
 
     // One token alone is read as an operand, whatever it is ("+" is no number).
     if (tokens == 1) {
         operandOnly_ = true;
-        steps_.push_back(lastIsOperator ? fail(UnknownOperand) : postfix.front());
         depth_ = 1;
-        return;
+        if (firstIsOperator) {
+            steps_.clear();
+            messages_.clear();
+            steps_.push_back(Fail(UnknownOperand));
+        }
     }
+}
 
-    // Pass two: follow the value stack through the steps. The first operator that lacks an operand
-    // becomes the stack's error and nothing after it can run; a logarithm to a constant base takes the
-    // base's logarithm now instead of at every run.
-    std::vector<std::size_t> producers; // for each stack place, the step that put the value there
-    steps_.reserve(postfix.size());
-    for (const Step& step : postfix) {
-        if (step.code == Code::Fail) {
-            steps_.push_back(step);
-            break;
-        }
-        if (step.code == Code::Push || step.code == Code::PushP || step.code == Code::PushT) {
-            producers.push_back(steps_.size());
-            steps_.push_back(step);
-            depth_ = std::max(depth_, producers.size());
-            continue;
-        }
-        if (producers.size() < 2) {
-            steps_.push_back(fail(StackUnderflow));
-            break;
-        }
-        producers.pop_back();
-        Step& left = steps_[producers.back()];
-        const long double logBase = std::log(static_cast<long double>(left.value));
-        if (step.code == Code::Log && left.code == Code::Push && left.value > 0.0 && logBase != 0.0L) {
-            left.code = Code::Skip;
-            steps_.push_back({Code::LogOf, 0.0, logBase});
-        } else {
-            steps_.push_back(step);
-        }
-        producers.back() = steps_.size() - 1;
-    }
+FormulaProgram::Step FormulaProgram::Fail(std::string message)
+{
+    messages_.push_back(std::move(message));
+    return {Code::Fail, static_cast<std::uint32_t>(messages_.size() - 1)};
 }
 
 double FormulaProgram::Run(double P, double t) const
@@ -375,7 +426,7 @@ double FormulaProgram::Run(double P, double t) const
         double result;
         switch (step.code) {
         case Code::Push:
-            stack[top++] = step.value;
+            stack[top++] = static_cast<double>(step.number);
             continue;
         case Code::PushP:
             stack[top++] = P;
@@ -388,7 +439,7 @@ double FormulaProgram::Run(double P, double t) const
         case Code::Fail:
             throw Error(messages_[step.message]);
         case Code::LogOf:
-            result = LogarithmOf(step.logBase, stack[top - 1]);
+            result = LogarithmOf(step.number, stack[top - 1]);
             stack[top - 1] = result;
             latest = result;
             continue;

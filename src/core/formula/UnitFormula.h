@@ -77,10 +77,11 @@ private:
     struct Step
     {
         Code code;
-        double value = 0.0;         ///< Push: the number
-        long double logBase = 0.0L; ///< LogOf: the natural logarithm of the base, taken once
-        std::uint32_t message = 0;  ///< Fail: index into messages_
+        std::uint32_t message = 0; ///< Fail: index into messages_
+        long double number = 0.0L; ///< Push: the number; LogOf: the natural logarithm of the base
     };
+
+    Step Fail(std::string message);
 
     std::vector<Step> steps_;
     std::vector<std::string> messages_;
