@@ -3,6 +3,7 @@
 
 #include "Error.h"
 #include "Version.h"
+#include "storage/AtomicFile.h"
 #include "storage/Resources.h"
 #include "text/Utf8.h"
 
@@ -35,17 +36,38 @@ std::vector<std::string> ItemTexts(const CityFormulaSet& set)
 
 } // namespace
 
-CliCatalogue::CliCatalogue(const CliContext& context, bool shippedOnly) : databaseFile_(FindResource("STORM"))
+namespace {
+
+/// The bytes of the run's catalogue: the file given with --catalogue, or the built-in database.
+std::span<const unsigned char> CatalogueBytes(const CliContext& context, std::string& storage)
+{
+    if (context.catalogueFile.empty())
+        return FindResource("STORM");
+    storage = ReadFileBytes(context.catalogueFile);
+    if (storage.empty())
+        throw Error("公式库文件“" + QuoteForMessage(context.catalogueFile) + "”是空的");
+    return {reinterpret_cast<const unsigned char*>(storage.data()), storage.size()};
+}
+
+} // namespace
+
+CliCatalogue::CliCatalogue(const CliContext& context, bool shippedOnly)
+    : databaseFile_(CatalogueBytes(context, catalogueBytes_))
 {
     try {
         catalogue_ = std::make_unique<StormCatalogue>(databaseFile_.Path(), context.appDir, !shippedOnly);
     } catch (const Error& error) {
-        throw Error(std::string("无法打开内置公式数据库：") + error.what());
+        throw Error((context.catalogueFile.empty()
+                         ? std::string("无法打开内置公式数据库：")
+                         : "无法打开公式库“" + QuoteForMessage(context.catalogueFile) + "”：") +
+                    error.what());
     }
     // The window ends silently here; a script needs to know why nothing happened.
     if (!catalogue_->VersionMatches())
-        throw Error(std::string("内置公式数据库的版本与程序版本 ") + ProgramVersion + " 不符。" +
-                    CatalogueTexts::DatabaseMissing);
+        throw Error((context.catalogueFile.empty() ? std::string("内置公式数据库")
+                                                   : "公式库“" + QuoteForMessage(context.catalogueFile) + "”") +
+                    "的版本与程序版本 " + ProgramVersion + " 不符。" +
+                    (context.catalogueFile.empty() ? CatalogueTexts::DatabaseMissing : ""));
     catalogue_->LoadCatalogue();
 }
 

@@ -20,7 +20,8 @@ TEST(CliEndToEnd, IntensityFromTheExecutableLeavesNoTemporaryDatabase)
     // shows that the file is gone when the program has ended.
     ombrix::test::ScratchFolder temporary;
     const std::string command = "TMPDIR='" + ombrix::PathToUtf8(temporary.Path()) +
-                                "' '" OMBRIX_CLI_PATH "' intensity 北京 北京Ⅱ区 -P 3 -t 10 2>&1";
+                                "' '" OMBRIX_CLI_PATH "' --catalogue '" OMBRIX_CLI_TEST_CATALOGUE
+                                "' intensity 北京 北京Ⅱ区 -P 3 -t 10 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string out;
@@ -93,7 +94,7 @@ TEST(CliEndToEnd, AReaderThatStopsReadingIsAnOrdinaryEnd)
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     close(fds[0]);
-    const pid_t pid = StartCli({"provinces", "--json"}, temporary, fds[1]);
+    const pid_t pid = StartCli({"--catalogue", OMBRIX_CLI_TEST_CATALOGUE, "provinces", "--json"}, temporary, fds[1]);
     close(fds[1]);
     ASSERT_GT(pid, 0);
     int status = 0;

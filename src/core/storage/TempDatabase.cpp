@@ -14,6 +14,8 @@
 #include <utility>
 
 #ifndef _WIN32
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -68,8 +70,39 @@ void ReleaseSignalSlot(int slot)
         signalSlotUsed[slot] = 0;
 }
 
-/// Creates a new "tmp…" file in the temporary folder and writes `bytes`; the file stays held.
-NewFile CreateTempDatabaseFile(std::span<const unsigned char> bytes)
+/// Holds back the signals that end the process (their handlers delete the registered files) while it
+/// lives; they are delivered when it goes.
+class EndingSignalsDeferred
+{
+public:
+    EndingSignalsDeferred()
+    {
+#ifndef _WIN32
+        sigset_t ending;
+        sigemptyset(&ending);
+        sigaddset(&ending, SIGINT);
+        sigaddset(&ending, SIGTERM);
+        sigaddset(&ending, SIGHUP);
+        pthread_sigmask(SIG_BLOCK, &ending, &previous_);
+#endif
+    }
+    ~EndingSignalsDeferred()
+    {
+#ifndef _WIN32
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+#endif
+    }
+    EndingSignalsDeferred(const EndingSignalsDeferred&) = delete;
+    EndingSignalsDeferred& operator=(const EndingSignalsDeferred&) = delete;
+
+private:
+#ifndef _WIN32
+    sigset_t previous_;
+#endif
+};
+
+/// Creates a new, empty "tmp…" file in the temporary folder; the file stays held.
+NewFile CreateTempFile()
 {
     std::error_code error;
     const fs::path folder = fs::temp_directory_path(error);
@@ -80,31 +113,35 @@ NewFile CreateTempDatabaseFile(std::span<const unsigned char> bytes)
     std::mt19937_64 random((static_cast<std::uint64_t>(seed()) << 32) ^ seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
         const fs::path path = folder / ("tmp" + RandomSuffix(random) + ".tmp");
-        std::optional<NewFile> file;
         try {
-            file = NewFile::Create(path);
+            if (std::optional<NewFile> file = NewFile::Create(path))
+                return std::move(*file);
         } catch (const NewFileFailure& failure) {
             throw Error("无法创建临时文件 " + PathToUtf8(path) + ": " + failure.reason);
         }
-        if (!file)
-            continue; // someone else's file: leave it alone and draw another name
-        try {
-            file->Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        } catch (const NewFileFailure& failure) {
-            file.reset();
-            fs::remove(path, error);
-            throw Error("无法写入临时文件 " + PathToUtf8(path) + ": " + failure.reason);
-        }
-        return std::move(*file);
+        // someone else's file: leave it alone and draw another name
     }
     throw Error("无法创建临时文件: 临时文件夹中没有可用的文件名");
+}
+
+/// Writes the database into the new file; on failure the file is deleted.
+void WriteDatabase(NewFile& file, std::span<const unsigned char> bytes)
+{
+    try {
+        file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (const NewFileFailure& failure) {
+        std::error_code ignored;
+        fs::remove(file.Path(), ignored);
+        throw Error("无法写入临时文件 " + PathToUtf8(file.Path()) + ": " + failure.reason);
+    }
 }
 
 } // namespace
 
 std::string WriteTempDatabaseFile(std::span<const unsigned char> bytes)
 {
-    NewFile file = CreateTempDatabaseFile(bytes);
+    NewFile file = CreateTempFile();
+    WriteDatabase(file, bytes);
     const std::string path = PathToUtf8(file.Path());
     try {
         file.Close();
@@ -147,9 +184,21 @@ TempDatabaseFile::TempDatabaseFile(std::span<const unsigned char> bytes)
     if (bytes.empty())
         throw Error("程序文件损坏，请重新下载新程序文件！");
     RemoveStaleTempDatabases(bytes);
-    held_ = std::make_unique<NewFile>(CreateTempDatabaseFile(bytes));
+    {
+        // Known to the signal handlers from the moment it exists: an ending signal that comes while it
+        // is created waits until its name is registered.
+        const EndingSignalsDeferred deferred;
+        held_ = std::make_unique<NewFile>(CreateTempFile());
+        signalSlot_ = TakeSignalSlot(held_->Path().string());
+    }
     path_ = PathToUtf8(held_->Path());
-    signalSlot_ = TakeSignalSlot(held_->Path().string());
+    try {
+        WriteDatabase(*held_, bytes);
+    } catch (...) {
+        ReleaseSignalSlot(std::exchange(signalSlot_, -1));
+        path_.clear();
+        throw;
+    }
 }
 
 TempDatabaseFile::TempDatabaseFile(TempDatabaseFile&& other) noexcept
