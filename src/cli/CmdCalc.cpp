@@ -7,6 +7,7 @@
 
 #include "Error.h"
 #include "hydraulics/MainCalculation.h"
+#include "hydraulics/ModeDefaults.h"
 #include "text/NumberFormat.h"
 #include "text/Utf8.h"
 
@@ -16,38 +17,6 @@
 namespace ombrix::cli {
 
 namespace {
-
-/// The field texts a mode switch of the window puts in place, and its pipe material. The catchment area
-/// keeps its text over mode switches; "500" is the text the window starts with.
-struct ModeDefaults
-{
-    const char* name;
-    const char* P;
-    const char* t;
-    const char* psi;
-    const char* slope;
-    const char* pipes;
-    const char* k;         ///< read in modes 1 and 2 only
-    const char* hangSlope; ///< read in mode 2 only
-    std::size_t materialIndex;
-};
-
-constexpr const char* DefaultFlowArea = "500";
-
-const ModeDefaults& DefaultsOf(CalculationMode mode)
-{
-    static const ModeDefaults roofSingle{"屋面单斗重力流", "5", "5", "1.00", "10.0", "1", "1.0", "10.0", 3};
-    static const ModeDefaults roofMultiple{"屋面多斗重力流", "5", "5", "1.00", "10.0", "1", "1.0", "10.0", 3};
-    static const ModeDefaults outdoorEstimate{"室外估算", "3", "20", "0.65", "3.0", "1", "1.0", "10.0", 7};
-    switch (mode) {
-    case CalculationMode::RoofMultipleBuckets:
-        return roofMultiple;
-    case CalculationMode::OutdoorEstimate:
-        return outdoorEstimate;
-    default:
-        return roofSingle;
-    }
-}
 
 CalculationMode ModeOption(const CliArgs& args)
 {
@@ -163,24 +132,28 @@ int CmdCalc(const std::vector<std::string>& words, CliContext& context)
     StormCatalogue& storm = catalogue.Catalogue();
     const std::string province = catalogue.ResolveProvince(args.Positional()[0]);
     const std::string city = catalogue.ResolveCity(province, args.Positional()[1]);
-    const ModeDefaults& defaults = DefaultsOf(mode);
+    const ModeDefaults& defaults = DefaultsOfMode(static_cast<int>(mode));
+    // A field the mode does not read has no default; its text is never asked for.
+    const auto orDefault = [&args](const char* option, const char* fallback) {
+        return args.Value(option).value_or(fallback ? fallback : "");
+    };
 
     const std::map<InputField, std::string> fieldTexts = {
-        {InputField::EditRepeatYear, args.Value("-P").value_or(defaults.P)},
-        {InputField::EditStormTime, args.Value("-t").value_or(defaults.t)},
-        {InputField::EditFlowArea, args.Value("-F").value_or(DefaultFlowArea)},
-        {InputField::EditRunoffCoefficient, args.Value("--psi").value_or(defaults.psi)},
-        {InputField::EditFlowK, args.Value("-k").value_or(defaults.k)},
-        {InputField::EditHengGuanPoDu, args.Value("--slope").value_or(defaults.slope)},
-        {InputField::EditXuanDiaoGuanPoDu, args.Value("--hang-slope").value_or(defaults.hangSlope)},
-        {InputField::EditPipeNum, args.Value("-n").value_or(defaults.pipes)},
+        {InputField::EditRepeatYear, orDefault("-P", defaults.P)},
+        {InputField::EditStormTime, orDefault("-t", defaults.t)},
+        {InputField::EditFlowArea, orDefault("-F", StartFlowAreaText)},
+        {InputField::EditRunoffCoefficient, orDefault("--psi", defaults.psi)},
+        {InputField::EditFlowK, orDefault("-k", defaults.k)},
+        {InputField::EditHengGuanPoDu, orDefault("--slope", defaults.slope)},
+        {InputField::EditXuanDiaoGuanPoDu, orDefault("--hang-slope", defaults.hangSlope)},
+        {InputField::EditPipeNum, orDefault("-n", defaults.pipes)},
     };
     MainInputs inputs;
     inputs.mode = mode;
     inputs.fieldText = [&fieldTexts](InputField field) { return fieldTexts.at(field); };
     inputs.province = province;
     inputs.city = city;
-    inputs.material = MaterialOption(args, storm.Pipes().MaterialNames(), defaults.materialIndex);
+    inputs.material = MaterialOption(args, storm.Pipes().MaterialNames(), defaults.material);
     inputs.byInner = args.Flag("--inner");
 
     TAllData data;

@@ -10,6 +10,7 @@
 // moved and destroyed as database rows). With both headers in one file such a clash does not compile.
 #include "catalogue/FormulaDatabase.h"
 #include "hydraulics/MemoryPipeCatalogue.h"
+#include "hydraulics/ModeDefaults.h"
 #include "hydraulics/TextPadding.h"
 
 #include <gtest/gtest.h>
@@ -29,23 +30,21 @@ namespace {
 using FieldTexts = std::map<InputField, std::string>;
 
 /// The texts the main window shows right after switching to `mode`, with the catchment area given.
-FieldTexts ModeDefaults(CalculationMode mode, const std::string& area)
+FieldTexts TextsAfterSwitchTo(CalculationMode mode, const std::string& area)
 {
-    FieldTexts texts{{InputField::EditFlowArea, area},
-                     {InputField::EditPipeNum, "1"},
-                     {InputField::EditFlowK, "1.0"},
-                     {InputField::EditXuanDiaoGuanPoDu, "10.0"}};
-    if (mode == CalculationMode::OutdoorEstimate) {
-        texts[InputField::EditRepeatYear] = "3";
-        texts[InputField::EditStormTime] = "20";
-        texts[InputField::EditRunoffCoefficient] = "0.65";
-        texts[InputField::EditHengGuanPoDu] = "3.0";
-    } else {
-        texts[InputField::EditRepeatYear] = "5";
-        texts[InputField::EditStormTime] = "5";
-        texts[InputField::EditRunoffCoefficient] = "1.00";
-        texts[InputField::EditHengGuanPoDu] = "10.0";
-    }
+    const ombrix::ModeDefaults& defaults = DefaultsOfMode(static_cast<int>(mode));
+    FieldTexts texts{{InputField::EditFlowArea, area}};
+    const auto set = [&texts](InputField field, const char* text) {
+        if (text)
+            texts[field] = text;
+    };
+    set(InputField::EditRepeatYear, defaults.P);
+    set(InputField::EditStormTime, defaults.t);
+    set(InputField::EditRunoffCoefficient, defaults.psi);
+    set(InputField::EditHengGuanPoDu, defaults.slope);
+    set(InputField::EditPipeNum, defaults.pipes);
+    set(InputField::EditFlowK, defaults.k);
+    set(InputField::EditXuanDiaoGuanPoDu, defaults.hangSlope);
     return texts;
 }
 
@@ -159,7 +158,7 @@ TEST_F(MainCalculationTest, TextsOfTheThreeModesMatchTheGoldenTexts)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.golden);
         data = TAllData();
-        Run(Inputs(c.mode, ModeDefaults(c.mode, c.area), c.material));
+        Run(Inputs(c.mode, TextsAfterSwitchTo(c.mode, c.area), c.material));
         ExpectGolden(text, c.golden);
     }
 }
@@ -167,7 +166,8 @@ TEST_F(MainCalculationTest, TextsOfTheThreeModesMatchTheGoldenTexts)
 TEST_F(MainCalculationTest, RecordHoldsThePipesOfAMode2Run)
 {
     // Values from tests/data/golden/README.md (mode 2, F = 1200 m²).
-    Run(Inputs(CalculationMode::RoofMultipleBuckets, ModeDefaults(CalculationMode::RoofMultipleBuckets, "1200"), PvcU));
+    Run(Inputs(CalculationMode::RoofMultipleBuckets, TextsAfterSwitchTo(CalculationMode::RoofMultipleBuckets, "1200"),
+               PvcU));
     EXPECT_NEAR(data.A_暴雨强度_LSha, 508.6626344, 1e-6);
     EXPECT_NEAR(data.A_总雨水流量_ls, 61.0395161, 1e-6);
     EXPECT_EQ(data.A_立管管径, "dn200x5.9");
@@ -191,7 +191,7 @@ TEST_F(MainCalculationTest, SizesByInnerDiameterWhenAsked)
 {
     // 25.43 L/s at 10 ‰, n 0.009, full: inner 152.0 carries 22.79 L/s, too little; 190.2 carries 41.44.
     MainInputs inputs =
-        Inputs(CalculationMode::RoofSingleBucket, ModeDefaults(CalculationMode::RoofSingleBucket, "500"), PvcU);
+        Inputs(CalculationMode::RoofSingleBucket, TextsAfterSwitchTo(CalculationMode::RoofSingleBucket, "500"), PvcU);
     inputs.byInner = true;
     Run(inputs);
     EXPECT_EQ(data.A_横管管径, 200);
@@ -202,7 +202,7 @@ TEST_F(MainCalculationTest, SizesByInnerDiameterWhenAsked)
 
 TEST_F(MainCalculationTest, Mode3IgnoresTheFlowCorrection)
 {
-    FieldTexts texts = ModeDefaults(CalculationMode::OutdoorEstimate, "500");
+    FieldTexts texts = TextsAfterSwitchTo(CalculationMode::OutdoorEstimate, "500");
     texts[InputField::EditFlowK] = "2"; // hidden in mode 3, kept from an earlier mode
     Run(Inputs(CalculationMode::OutdoorEstimate, texts, Hdpe));
     EXPECT_EQ(data.A_流量校正系数, 1);
@@ -216,7 +216,7 @@ TEST_F(MainCalculationTest, Mode3IgnoresTheFlowCorrection)
     EXPECT_NEAR(data.A_总雨水流量_ls, 8.4805773, 1e-6);
 
     // Mode 1 reads it: twice the flow of the golden text's 25.43 L/s.
-    texts = ModeDefaults(CalculationMode::RoofSingleBucket, "500");
+    texts = TextsAfterSwitchTo(CalculationMode::RoofSingleBucket, "500");
     texts[InputField::EditFlowK] = "2";
     Run(Inputs(CalculationMode::RoofSingleBucket, texts, PvcU));
     EXPECT_NEAR(data.A_总雨水流量_ls, 2 * 25.4331317, 1e-6);
@@ -224,10 +224,11 @@ TEST_F(MainCalculationTest, Mode3IgnoresTheFlowCorrection)
 
 TEST_F(MainCalculationTest, Mode1WritesNoHangingPipeAndKeepsTheEarlierOne)
 {
-    Run(Inputs(CalculationMode::RoofMultipleBuckets, ModeDefaults(CalculationMode::RoofMultipleBuckets, "1200"), PvcU));
+    Run(Inputs(CalculationMode::RoofMultipleBuckets, TextsAfterSwitchTo(CalculationMode::RoofMultipleBuckets, "1200"),
+               PvcU));
     const TAllData afterMode2 = data;
 
-    FieldTexts texts = ModeDefaults(CalculationMode::RoofSingleBucket, "500");
+    FieldTexts texts = TextsAfterSwitchTo(CalculationMode::RoofSingleBucket, "500");
     texts[InputField::EditXuanDiaoGuanPoDu] = "x"; // hidden in mode 1: not read, so no error
     Run(Inputs(CalculationMode::RoofSingleBucket, texts, PvcU));
     EXPECT_EQ(text.find("悬吊管"), std::string::npos);
@@ -248,7 +249,7 @@ TEST_F(MainCalculationTest, NoPipesAreSizedAfterATableLookupOrInTheDetailedMode)
     source.autoChoice = AutoChoiceRow{3, 7};
     source.lookup = [](int, int, int) { return std::optional<TableIntensity>(TableIntensity{0x10, 250}); };
     const MainInputs roof =
-        Inputs(CalculationMode::RoofSingleBucket, ModeDefaults(CalculationMode::RoofSingleBucket, "500"), PvcU);
+        Inputs(CalculationMode::RoofSingleBucket, TextsAfterSwitchTo(CalculationMode::RoofSingleBucket, "500"), PvcU);
     ASSERT_FALSE(ReadMainInputs(roof, data));
     const FormulaChoiceResult lookedUp =
         RunMainCalculation(roof.mode, source, catalogue, FixedWidthMeasure, data, text, work);
@@ -279,7 +280,7 @@ TEST_F(MainCalculationTest, NoFormulaLeavesAnEmptyTextAndNoPipes)
     formulas[0].A_condition = "P>100";
     source.autoChoice = AutoChoiceRow{2, 0};
     const MainInputs roof =
-        Inputs(CalculationMode::RoofSingleBucket, ModeDefaults(CalculationMode::RoofSingleBucket, "500"), PvcU);
+        Inputs(CalculationMode::RoofSingleBucket, TextsAfterSwitchTo(CalculationMode::RoofSingleBucket, "500"), PvcU);
     ASSERT_FALSE(ReadMainInputs(roof, data));
     const FormulaChoiceResult result =
         RunMainCalculation(roof.mode, source, catalogue, FixedWidthMeasure, data, text, work);
@@ -291,7 +292,7 @@ TEST_F(MainCalculationTest, NoFormulaLeavesAnEmptyTextAndNoPipes)
 TEST_F(MainCalculationTest, NoPipesIsADivisionByZero)
 {
     // The per-pipe flow Q/n fails as the floating-point unit reports it; 0/0 is an invalid operation.
-    FieldTexts texts = ModeDefaults(CalculationMode::RoofSingleBucket, "500");
+    FieldTexts texts = TextsAfterSwitchTo(CalculationMode::RoofSingleBucket, "500");
     texts[InputField::EditPipeNum] = "0";
     EXPECT_EQ(RunError(Inputs(CalculationMode::RoofSingleBucket, texts, PvcU)), "Floating point division by zero");
     texts[InputField::EditFlowArea] = "0";
@@ -390,7 +391,7 @@ TEST_F(MainCalculationTest, ReadingStopsAtTheFirstBadFieldOfTheMode)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode) << " " << c.message);
-        FieldTexts texts = ModeDefaults(c.mode, "500");
+        FieldTexts texts = TextsAfterSwitchTo(c.mode, "500");
         for (InputField field : c.bad)
             texts[field] = "";
         const std::optional<InputFailure> failure = ReadMainInputs(Inputs(c.mode, texts, PvcU), data);
@@ -405,20 +406,20 @@ TEST_F(MainCalculationTest, ReadingStopsAtTheFirstBadFieldOfTheMode)
 TEST_F(MainCalculationTest, ReadingFillsTheRecordForTheMode)
 {
     data.A_重现期 = 7; // what the detailed calculation put there
-    FieldTexts texts = ModeDefaults(CalculationMode::OutdoorDetailed, "500");
+    FieldTexts texts = TextsAfterSwitchTo(CalculationMode::OutdoorDetailed, "500");
     texts[InputField::EditStormTime] = "10";
     texts[InputField::EditRepeatYear] = "3";
     data.A_管道材质 = "earlier";
     ASSERT_FALSE(ReadMainInputs(Inputs(CalculationMode::OutdoorDetailed, texts, Hdpe), data));
     EXPECT_EQ(data.A_地面集水时间t1, 10);
     EXPECT_EQ(data.A_重现期, 7);
-    EXPECT_EQ(data.A_横管坡度, 10);
+    EXPECT_EQ(data.A_横管坡度, 3);         // the default slope of the detailed mode
     EXPECT_EQ(data.A_管道材质, "earlier"); // the detailed calculation takes its materials per segment
     EXPECT_EQ(data.City, "示例市");
 
-    ASSERT_FALSE(ReadMainInputs(
-        Inputs(CalculationMode::RoofMultipleBuckets, ModeDefaults(CalculationMode::RoofMultipleBuckets, "1200"), PvcU),
-        data));
+    ASSERT_FALSE(ReadMainInputs(Inputs(CalculationMode::RoofMultipleBuckets,
+                                       TextsAfterSwitchTo(CalculationMode::RoofMultipleBuckets, "1200"), PvcU),
+                                data));
     EXPECT_EQ(data.A_重现期, 5);
     EXPECT_EQ(data.A_降雨历时, 5);
     EXPECT_EQ(data.A_地面集水时间t1, 5);
@@ -503,7 +504,7 @@ TEST_F(MainCalculationTest, BadPipeDataIsNamedInsteadOfAnOverflow)
     // A diameter that does not read is no flow too large: more pipes or less area would not help.
     catalogue.AddCustomMaterial({"坏管", {"200", "3OO", "400"}, {"195", "294", "392"}, "DN", 0.010, ""});
     const MainInputs estimate =
-        Inputs(CalculationMode::OutdoorEstimate, ModeDefaults(CalculationMode::OutdoorEstimate, "50000"), "坏管");
+        Inputs(CalculationMode::OutdoorEstimate, TextsAfterSwitchTo(CalculationMode::OutdoorEstimate, "50000"), "坏管");
     ASSERT_FALSE(ReadMainInputs(estimate, data));
     RunMainCalculation(estimate.mode, ListedFormula(), catalogue, FixedWidthMeasure, data, text, work);
     EXPECT_FALSE(data.A_横管状态);
