@@ -175,12 +175,7 @@ int CmdCalc(const std::vector<std::string>& words, CliContext& context)
     const FormulaChoiceResult result =
         RunMainCalculation(mode, source, storm.Pipes(), FixedWidthMeasure, data, calcProcessText, workFormula);
     if (!result.intensityComputed) {
-        context.err << province << "-" << city << "：";
-        if (result.kind == FormulaChoiceKind::NoFormula)
-            context.err << "P=" << FormatGeneral(data.A_重现期) << "年、t=" << FormatGeneral(data.A_降雨历时) << "分钟"
-                        << ChoiceTexts::NoFormula << '\n';
-        else
-            context.err << "没有可用的公式\n";
+        context.err << NotComputedMessage(result.kind, province, city, data.A_重现期, data.A_降雨历时) << '\n';
         return 1;
     }
 

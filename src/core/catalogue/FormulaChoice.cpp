@@ -451,6 +451,9 @@ IntensityAnswer ComputeIntensity(const IntensityRequest& request)
 
     answer.kind = result.kind;
     answer.computed = result.intensityComputed;
+    answer.selectedIndex = result.kind == FormulaChoiceKind::Listed ? request.listedIndex : result.selectedIndex;
+    answer.selectAutomaticEntry = result.selectAutomaticEntry;
+    answer.panelCaption = result.panelCaption;
     answer.entryText = !result.automaticEntryText.empty() ? result.automaticEntryText : result.panelCaption;
     if (result.texts) {
         answer.displayText = result.texts->display;
@@ -463,6 +466,15 @@ IntensityAnswer ComputeIntensity(const IntensityRequest& request)
         answer.flowLs = data.A_总雨水流量_ls;
     }
     return answer;
+}
+
+std::string NotComputedMessage(FormulaChoiceKind kind, const std::string& province, const std::string& city, double P,
+                               double t)
+{
+    const std::string where = province + "-" + city + "：";
+    if (kind == FormulaChoiceKind::NoFormula)
+        return where + "P=" + FormatGeneral(P) + "年、t=" + FormatGeneral(t) + "分钟" + ChoiceTexts::NoFormula;
+    return where + "没有可用的公式";
 }
 
 } // namespace ombrix

@@ -171,11 +171,20 @@ struct IntensityAnswer
     double flowLs = 0.0;     ///< total flow k·ψ·q·F/10000, L/s
     std::string displayText; ///< the formula used, one line; empty after a table lookup
     std::string entryText;   ///< what the automatic entry or the panel says ("直接查表", "插值法公式 P=4" …)
-    std::string calcProcessText; ///< the calculation text, starting "计算过程："
-    TFormulaObject formula;      ///< the formula computed with (a copy), when there was one
+    std::string calcProcessText;       ///< the calculation text, starting "计算过程："
+    TFormulaObject formula;            ///< the formula computed with (a copy), when there was one
+    int selectedIndex = -1;            ///< the listed formula the choice selects (index into the set), or -1
+    bool selectAutomaticEntry = false; ///< the choice selects the automatic entry instead
+    std::string panelCaption;          ///< what the panel shows instead of a formula (table value …)
 };
 
-/// Computes q for P and t from a city's formula set as the main window does, without a window.
+/// Computes q for P and t from a city's formula set as the main window does, without a window. With
+/// the request's defaults (k = ψ = 1, one pipe, F = one hectare) the flows equal q per hectare.
 IntensityAnswer ComputeIntensity(const IntensityRequest& request);
+
+/// Why nothing was computed for a city, as the command line says it: "<province>-<city>：P=5年、t=10分钟
+/// 没有对应的公式" when no formula applies to P and t, else "<province>-<city>：没有可用的公式".
+std::string NotComputedMessage(FormulaChoiceKind kind, const std::string& province, const std::string& city, double P,
+                               double t);
 
 } // namespace ombrix
