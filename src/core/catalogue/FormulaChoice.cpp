@@ -3,6 +3,7 @@
 
 #include "Error.h"
 #include "formula/Intensity.h"
+#include "text/DelimitedFields.h"
 #include "text/NumberFormat.h"
 #include "text/Utf8.h"
 
@@ -12,47 +13,6 @@
 namespace ombrix {
 
 namespace {
-
-/// Splits a "|"-separated list: blanks belong to the fields; a field that begins with a double quote
-/// runs to its closing quote, two double quotes standing for one. A blank text has no fields.
-std::vector<std::string> SplitFields(std::string_view text)
-{
-    std::vector<std::string> fields;
-    if (Trim(text).empty())
-        return fields;
-    std::size_t i = 0;
-    while (true) {
-        std::string field;
-        if (i < text.size() && text[i] == '"') {
-            ++i;
-            while (i < text.size()) {
-                if (text[i] == '"') {
-                    if (i + 1 < text.size() && text[i + 1] == '"') {
-                        field += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                field += text[i++];
-            }
-        }
-        while (i < text.size() && text[i] != '|')
-            field += text[i++];
-        fields.push_back(std::move(field));
-        if (i >= text.size())
-            break;
-        ++i; // the "|"; a "|" at the end gives an empty last field
-        if (i == text.size()) {
-            fields.emplace_back();
-            break;
-        }
-    }
-    return fields;
-}
-
-enum class Comparison { Equal, Greater, GreaterOrEqual, Less, LessOrEqual };
 
 struct Operator
 {
@@ -87,13 +47,13 @@ bool Compare(Comparison comparison, double value, double limit)
     return false;
 }
 
-/// 1 when the condition contains one of `operators` and the first one it contains holds for `value`.
-int CountHolding(const std::string& condition, const Operator (&operators)[5], double value, double limit)
+/// The first of `operators` the condition contains: the one that decides.
+std::optional<Comparison> FirstOperator(const std::string& condition, const Operator (&operators)[5])
 {
     for (const Operator& op : operators)
         if (condition.find(op.text) != std::string::npos)
-            return Compare(op.comparison, value, limit) ? 1 : 0;
-    return 0;
+            return op.comparison;
+    return std::nullopt;
 }
 
 /// Whole years or minutes as the table keys them: truncated toward zero; nothing outside int range.
@@ -194,15 +154,34 @@ double ConditionNumber(std::string_view condition)
     return *value;
 }
 
+std::vector<std::string> SplitConditions(std::string_view conditionList)
+{
+    if (Trim(conditionList).empty())
+        return {};
+    return SplitFields(conditionList);
+}
+
+std::vector<ConditionReading> ReadConditions(std::string_view conditionList)
+{
+    std::vector<ConditionReading> readings;
+    for (const std::string& field : SplitConditions(conditionList)) {
+        ConditionReading reading;
+        reading.text = UpperAscii(Trim(field));
+        reading.limit = ConditionNumber(reading.text);
+        reading.onP = FirstOperator(reading.text, ReturnPeriodOperators);
+        reading.onT = FirstOperator(reading.text, DurationOperators);
+        readings.push_back(std::move(reading));
+    }
+    return readings;
+}
+
 bool ConditionsHold(std::string_view conditionList, double P, double t)
 {
-    const std::vector<std::string> conditions = SplitFields(conditionList);
+    const std::vector<ConditionReading> conditions = ReadConditions(conditionList);
     std::size_t holding = 0;
-    for (const std::string& field : conditions) {
-        const std::string condition = UpperAscii(Trim(field));
-        const double limit = ConditionNumber(condition);
-        holding += CountHolding(condition, ReturnPeriodOperators, P, limit);
-        holding += CountHolding(condition, DurationOperators, t, limit);
+    for (const ConditionReading& condition : conditions) {
+        holding += condition.onP && Compare(*condition.onP, P, condition.limit) ? 1 : 0;
+        holding += condition.onT && Compare(*condition.onT, t, condition.limit) ? 1 : 0;
     }
     return holding == conditions.size();
 }

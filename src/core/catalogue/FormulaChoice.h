@@ -46,6 +46,26 @@ struct CalculationContext
 // ---------------------------------------------------------------------------------------------------
 // Conditions
 
+/// How a condition compares its variable with its number.
+enum class Comparison { Equal, Greater, GreaterOrEqual, Less, LessOrEqual };
+
+/// One condition as the choice reads it: upper-cased and trimmed, the number from its third character
+/// on, and the first P and the first T operator it contains (tested in the order =, >, ≥, <, ≤).
+struct ConditionReading
+{
+    std::string text;
+    double limit = 0.0;
+    std::optional<Comparison> onP;
+    std::optional<Comparison> onT;
+};
+
+/// The conditions of a list split at "|" by the custom formula file's field rule; a blank list has none.
+std::vector<std::string> SplitConditions(std::string_view conditionList);
+
+/// Every condition of a list read once, the one reading the choice and the catalogue check share.
+/// Throws ombrix::Error naming the condition when its number does not read.
+std::vector<ConditionReading> ReadConditions(std::string_view conditionList);
+
 /// Whether one condition list (conditions separated by "|", e.g. "P≥2|T≤120") holds for P and t.
 /// Operators: P= P> P≥ P< P≤ and T= T> T≥ T< T≤ ("≥" U+2265, "≤" U+2264), letters in either case,
 /// the number from the third character on, compared as doubles. An empty list holds. A condition

@@ -26,12 +26,8 @@ PipeMaterialData FromRow(const std::string& name, const PipeTableRow& row)
 {
     PipeMaterialData data;
     data.name = name;
-    data.nominalDiameters = Split(row.Diamter, "|");
-    data.innerDiameters = Split(row.InnerDiamter, "|");
-    if (row.Diamter.empty())
-        data.nominalDiameters.clear();
-    if (row.InnerDiamter.empty())
-        data.innerDiameters.clear();
+    data.nominalDiameters = SplitPipeList(row.Diamter);
+    data.innerDiameters = SplitPipeList(row.InnerDiamter);
     data.prefix = row.Prefix;
     data.roughness = row.CrudeRadio;
     data.category = row.PipeType;
