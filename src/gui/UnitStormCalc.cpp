@@ -1,5 +1,6 @@
 // The main window: creation, lifecycle and the parameter layout of the four calculation modes.
 #include "UnitStormCalc.h"
+#include "GuiText.h"
 
 #include "DropDownComboBox.h"
 #include "catalogue/StormCatalogue.h"
@@ -98,15 +99,10 @@ QLineEdit* ValueEdit(QWidget* parent, const char* name, const QString& text, con
     return edit;
 }
 
-/// "微软雅黑" where it is installed, else a Noto CJK face, at 9 points.
+/// The program's font at 9 points.
 QFont WindowFont()
 {
-    const QStringList families = QFontDatabase::families();
-    for (const QString& family :
-         {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")})
-        if (families.contains(family))
-            return QFont(family, 9);
-    return QApplication::font();
+    return QFont(ProgramFontFamily(), 9);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The main window's start-up and its catalogue: province and city pickers, the formula list.
 #include "DropDownComboBox.h"
+#include "GuiText.h"
 #include "UnitStormCalc.h"
 #include "services/MessageService.h"
 
@@ -25,16 +26,6 @@
 #include <filesystem>
 
 namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-std::string S(const QString& text)
-{
-    return text.toStdString();
-}
 
 QString TrimmedItem(const QComboBox* picker)
 {
