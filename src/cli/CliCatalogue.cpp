@@ -127,7 +127,7 @@ CityFormulaChoice ChooseCityFormula(StormCatalogue& catalogue, const std::string
                                     std::optional<int> formulaNumber)
 {
     CityFormulaChoice choice;
-    const std::optional<AutoChoiceRow> row = catalogue.AutomaticChoice(province, city);
+    const std::optional<AutoChoiceRow> row = catalogue.AutomaticChoice({province, city});
     if (!formulaNumber) {
         choice.set = catalogue.LoadCityFormulaSet(province, city, false);
         choice.autoChoice = row;

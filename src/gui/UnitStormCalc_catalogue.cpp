@@ -266,7 +266,7 @@ void TFormStormCalc::cbb_CityChange(bool itemChosen)
     PanelFormula->show();
     try {
         citySet_ = catalogue_->LoadCityFormulaSet(S(CurrentProvince), S(CurrentCity), chk_ShowMainFOnly->isChecked());
-        cityAutoChoice_ = catalogue_->AutomaticChoice(S(CurrentProvince), S(CurrentCity));
+        cityAutoChoice_ = catalogue_->AutomaticChoice({S(CurrentProvince), S(CurrentCity)});
     } catch (const std::exception& e) {
         citySet_ = {};
         ComboBoxFormulaInCity->clear();

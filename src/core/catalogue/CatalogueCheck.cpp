@@ -547,7 +547,7 @@ CatalogueSnapshot LoadCatalogueSnapshot(Database& db, std::span<const std::strin
             CatalogueCity city;
             city.province = province;
             city.city = cityName;
-            city.autoChoice = catalogue.AutomaticChoice(cityName, province);
+            city.autoChoice = catalogue.AutomaticChoice({province, cityName});
             CityFormulaSetInput input;
             input.province = province;
             input.city = cityName;
