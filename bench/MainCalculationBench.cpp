@@ -22,22 +22,11 @@ void MainCalculationMode2(benchmark::State& state)
 
     MainInputs inputs;
     inputs.mode = CalculationMode::RoofMultipleBuckets;
-    inputs.fieldText = [](InputField field) -> std::string {
-        switch (field) {
-        case InputField::EditFlowArea:
-            return "1200";
-        case InputField::EditRunoffCoefficient:
-            return "1.00";
-        case InputField::EditPipeNum:
-            return "1";
-        case InputField::EditFlowK:
-            return "1.0";
-        case InputField::EditHengGuanPoDu:
-        case InputField::EditXuanDiaoGuanPoDu:
-            return "10.0";
-        default:
-            return "5";
-        }
+    inputs.fields = {
+        {InputField::ReturnPeriod, "5"},     {InputField::Duration, "5"},
+        {InputField::CatchmentArea, "1200"}, {InputField::RunoffCoefficient, "1.00"},
+        {InputField::PipeCount, "1"},        {InputField::FlowCorrection, "1.0"},
+        {InputField::OutletSlope, "10.0"},   {InputField::HangingSlope, "10.0"},
     };
     inputs.province = "示例省";
     inputs.city = "示例市";
@@ -45,15 +34,15 @@ void MainCalculationMode2(benchmark::State& state)
 
     TAllData data;
     TFormulaObject work;
-    std::string text;
     for (auto _ : state) {
-        if (ReadMainInputs(inputs, data))
-            state.SkipWithError("inputs did not read");
         FormulaSource source;
         source.formulas = formulas;
         source.listed = &formulas[0];
-        RunMainCalculation(inputs.mode, source, catalogue, FixedWidthMeasure, data, text, work);
-        benchmark::DoNotOptimize(text.data());
+        MainCalculationResult result = CalculateMain(inputs, source, catalogue, FixedWidthMeasure, data, work);
+        if (result.inputFailure)
+            state.SkipWithError("inputs did not read");
+        benchmark::DoNotOptimize(result.calcProcessText.data());
+        data = std::move(result.data);
     }
 }
 BENCHMARK(MainCalculationMode2);

@@ -6,12 +6,15 @@ set -euo pipefail
 OMBRIX_PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libgl-dev
+    qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
     libsqlcipher-dev libssl-dev
     libzip-dev
     libicu-dev
+    libexpat1-dev
     libgtest-dev libgmock-dev
     libbenchmark-dev
     fonts-noto-cjk
+    qt6-translations-l10n
 )
 
 ombrix_install_packages()

@@ -25,6 +25,24 @@ const Command Commands[] = {
     {"check-catalogue", "[--shipped-only]",
      "按程序的算法检查每个可见公式、每个城市的自动选择和管道表；有问题时退出码为1", CmdCheckCatalogue},
     {"catalogue", "--stats [--shipped-only]", "公式库统计：按省份、城市、公式形式和出处年份计数", CmdCatalogue},
+    {"formula",
+     "add <省份> <城市> --unit q|i|i-mm/h --style 1|2 --log lg|ln --a1 A1 --c C --b b --n n [--title 标题] "
+     "[--source 出处] | modify <编号> [<省份> <城市>] [同add的选项] | delete <编号> | import <文件.csv|.xlsx> "
+     "[--dry-run] | export [<省份> [<城市>]] -o <文件.csv>",
+     "用户自定义公式：添加、修改、删除（内置公式则隐藏）、从表格导入、导出为CSV（样式二时 --c 为 A1C）；"
+     "导入时有不导入的行则退出码为1",
+     CmdFormula},
+    {"pipe-size",
+     "--flow Q [--unit L/s|m3/s|m3/h] --material 名称|序号 (--slope ‰ | --diameter D) [--by-inner] [--json]",
+     "雨水管优化计算：已知坡度求管径，或已知管径求最小坡度（满流）", CmdPipeSize},
+    {"ditch", "--width B --n N --gradient I (--depth H | --flow Q [--unit L/s|m3/s|m3/h]) [--json]",
+     "矩形明沟计算：已知水深求流量，或已知流量求水深（附流速、弗劳德数与流态）", CmdDitch},
+    {"idf", "<省份> <城市> [--P 2,5,10] [--t 5,10,…] [--unit L/s.ha|mm/min|mm/h] [--formula N] [--csv|--json]",
+     "暴雨强度曲线表：各重现期、各降雨历时的 q（默认 P=2～100年、t=5～180分钟）", CmdIdf},
+    {"design-storm",
+     "<省份> <城市> -P 年 [--duration 120] [--step 5] [--r 0.4] [--formula N] [--swmm 名称|--series|--csv|--json]",
+     "芝加哥雨型设计暴雨：各时段雨强与雨量；--swmm 输出 [TIMESERIES] 段，--series 输出两列时间序列文件",
+     CmdDesignStorm},
 };
 
 void PrintHelp(std::ostream& out)

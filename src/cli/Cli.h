@@ -51,5 +51,10 @@ int CmdCalc(const std::vector<std::string>& words, CliContext& context);
 int CmdPipes(const std::vector<std::string>& words, CliContext& context);
 int CmdCheckCatalogue(const std::vector<std::string>& words, CliContext& context);
 int CmdCatalogue(const std::vector<std::string>& words, CliContext& context);
+int CmdFormula(const std::vector<std::string>& words, CliContext& context);
+int CmdPipeSize(const std::vector<std::string>& words, CliContext& context);
+int CmdDitch(const std::vector<std::string>& words, CliContext& context);
+int CmdIdf(const std::vector<std::string>& words, CliContext& context);
+int CmdDesignStorm(const std::vector<std::string>& words, CliContext& context);
 
 } // namespace ombrix::cli

@@ -90,6 +90,28 @@ std::optional<std::string> MatchListedName(const std::vector<std::string>& names
     return std::nullopt;
 }
 
+std::string PipeMaterialListing(const std::vector<std::string>& materials)
+{
+    std::string text;
+    for (std::size_t i = 0; i < materials.size(); ++i)
+        text += "\n  " + std::to_string(i) + "  " + materials[i];
+    return text;
+}
+
+std::string ResolvePipeMaterial(const std::vector<std::string>& materials, const std::string& typed)
+{
+    if (const auto name = MatchListedName(materials, typed))
+        return *name;
+    const std::string_view digits = Trim(typed);
+    if (!digits.empty() && digits.size() <= 9 &&
+        std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
+        const std::size_t index = std::stoul(std::string(digits));
+        if (index < materials.size())
+            return materials[index];
+    }
+    throw Error("没有管道材质“" + typed + "”。可选（序号或名称）：" + PipeMaterialListing(materials));
+}
+
 std::string CliCatalogue::ResolveProvince(const std::string& typed)
 {
     const std::vector<std::string> names = catalogue_->ProvinceIndex().Names();

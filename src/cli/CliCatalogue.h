@@ -53,6 +53,13 @@ private:
 /// case of A–Z. None when nothing matches or `typed` is blank.
 std::optional<std::string> MatchListedName(const std::vector<std::string>& names, const std::string& typed);
 
+/// The pipe materials as numbered lines ("\n  0  name" …) for an error message.
+std::string PipeMaterialListing(const std::vector<std::string>& materials);
+
+/// The listed pipe material that `typed` names: a listed name (whole text, Latin letters without regard
+/// to case) or a 0-based index into the list. Throws ombrix::Error listing the materials otherwise.
+std::string ResolvePipeMaterial(const std::vector<std::string>& materials, const std::string& typed);
+
 /// The value of --formula: the formula's number in the list ("公式N", counted from 1). None when the
 /// option is absent; an ombrix::Error when it is no whole number from 1 up.
 std::optional<int> FormulaNumberOption(const CliArgs& args);

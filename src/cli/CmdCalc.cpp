@@ -38,29 +38,14 @@ CalculationMode ModeOption(const CliArgs& args)
 /// case) or as a 0-based index into the list; without it, the mode's default index.
 std::string MaterialOption(const CliArgs& args, const std::vector<std::string>& materials, std::size_t defaultIndex)
 {
-    const auto listing = [&]() {
-        std::string text;
-        for (std::size_t i = 0; i < materials.size(); ++i)
-            text += "\n  " + std::to_string(i) + "  " + materials[i];
-        return text;
-    };
     const std::optional<std::string> typed = args.Value("--pipe");
     if (!typed) {
         if (defaultIndex >= materials.size())
             throw Error("管道材质列表只有" + std::to_string(materials.size()) + "项，没有默认的第" +
-                        std::to_string(defaultIndex) + "项，请用 --pipe 指定：" + listing());
+                        std::to_string(defaultIndex) + "项，请用 --pipe 指定：" + PipeMaterialListing(materials));
         return materials[defaultIndex];
     }
-    if (const auto name = MatchListedName(materials, *typed))
-        return *name;
-    const std::string_view digits = Trim(*typed);
-    if (!digits.empty() && digits.size() <= 9 &&
-        std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
-        const std::size_t index = std::stoul(std::string(digits));
-        if (index < materials.size())
-            return materials[index];
-    }
-    throw Error("没有管道材质“" + QuoteForMessage(*typed) + "”。可选（序号或名称）：" + listing());
+    return ResolvePipeMaterial(materials, *typed);
 }
 
 void WriteAllData(JsonWriter& json, const TAllData& d)
@@ -138,29 +123,22 @@ int CmdCalc(const std::vector<std::string>& words, CliContext& context)
         return args.Value(option).value_or(fallback ? fallback : "");
     };
 
-    const std::map<InputField, std::string> fieldTexts = {
-        {InputField::EditRepeatYear, orDefault("-P", defaults.P)},
-        {InputField::EditStormTime, orDefault("-t", defaults.t)},
-        {InputField::EditFlowArea, orDefault("-F", StartFlowAreaText)},
-        {InputField::EditRunoffCoefficient, orDefault("--psi", defaults.psi)},
-        {InputField::EditFlowK, orDefault("-k", defaults.k)},
-        {InputField::EditHengGuanPoDu, orDefault("--slope", defaults.slope)},
-        {InputField::EditXuanDiaoGuanPoDu, orDefault("--hang-slope", defaults.hangSlope)},
-        {InputField::EditPipeNum, orDefault("-n", defaults.pipes)},
-    };
     MainInputs inputs;
     inputs.mode = mode;
-    inputs.fieldText = [&fieldTexts](InputField field) { return fieldTexts.at(field); };
+    inputs.fields = {
+        {InputField::ReturnPeriod, orDefault("-P", defaults.P)},
+        {InputField::Duration, orDefault("-t", defaults.t)},
+        {InputField::CatchmentArea, orDefault("-F", StartFlowAreaText)},
+        {InputField::RunoffCoefficient, orDefault("--psi", defaults.psi)},
+        {InputField::FlowCorrection, orDefault("-k", defaults.k)},
+        {InputField::OutletSlope, orDefault("--slope", defaults.slope)},
+        {InputField::HangingSlope, orDefault("--hang-slope", defaults.hangSlope)},
+        {InputField::PipeCount, orDefault("-n", defaults.pipes)},
+    };
     inputs.province = province;
     inputs.city = city;
     inputs.material = MaterialOption(args, storm.Pipes().MaterialNames(), defaults.material);
     inputs.byInner = args.Flag("--inner");
-
-    TAllData data;
-    if (const std::optional<InputFailure> failure = ReadMainInputs(inputs, data)) {
-        context.err << failure->message << '\n';
-        return 1;
-    }
 
     CityFormulaChoice choice = ChooseCityFormula(storm, province, city, formulaNumber);
     std::vector<TFormulaObject>& formulas = choice.set.CityFormulas;
@@ -170,10 +148,16 @@ int CmdCalc(const std::vector<std::string>& words, CliContext& context)
     source.listed = choice.listedIndex >= 0 ? &formulas[static_cast<std::size_t>(choice.listedIndex)] : nullptr;
     source.lookup = storm.TableLookup();
 
-    std::string calcProcessText;
     TFormulaObject workFormula;
-    const FormulaChoiceResult result =
-        RunMainCalculation(mode, source, storm.Pipes(), FixedWidthMeasure, data, calcProcessText, workFormula);
+    const MainCalculationResult run =
+        CalculateMain(inputs, source, storm.Pipes(), FixedWidthMeasure, TAllData(), workFormula);
+    if (run.inputFailure) {
+        context.err << run.inputFailure->message << '\n';
+        return 1;
+    }
+    const FormulaChoiceResult& result = run.choice;
+    const TAllData& data = run.data;
+    const std::string& calcProcessText = run.calcProcessText;
     if (!result.intensityComputed) {
         context.err << NotComputedMessage(result.kind, province, city, data.A_重现期, data.A_降雨历时) << '\n';
         return 1;

@@ -64,7 +64,7 @@ int CmdIntensity(const std::vector<std::string>& words, CliContext& context)
     // The same checks as the window's fields: digits and a point only, P > 0 (P ≥ 1 where the city's
     // formulas need it).
     const InputReading P = ReadInputValue(*PText, ReturnPeriodCaption, city);
-    const InputReading t = ReadInputValue(*tText, CaptionOf(InputField::EditStormTime, &TAllData::A_降雨历时), city);
+    const InputReading t = ReadInputValue(*tText, CaptionOf(InputField::Duration, &TAllData::A_降雨历时), city);
     for (const InputReading* reading : {&P, &t}) {
         if (!reading->value) {
             context.err << reading->message << '\n';

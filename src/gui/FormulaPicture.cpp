@@ -28,6 +28,29 @@ QImage Canvas(int width, int height)
     return image;
 }
 
+/// The advance of a shown formula text whose powers ("^0.031") are raised in the small font.
+int ShownAdvance(const QString& text, const QFontMetrics& large, const QFontMetrics& small)
+{
+    int width = 0;
+    for (const ombrix::FormulaTextRun& run : ombrix::SplitExponents(text.toStdString()))
+        width += (run.raised ? small : large).horizontalAdvance(QString::fromStdString(run.text));
+    return width;
+}
+
+/// Draws a shown formula text from its top-left corner, its powers raised in the small font.
+void DrawShown(QPainter& painter, QPoint at, const QString& text, const QFont& large, const QFont& small)
+{
+    const QFontMetrics largeMetrics(large, painter.device());
+    const QFontMetrics smallMetrics(small, painter.device());
+    int x = at.x();
+    for (const ombrix::FormulaTextRun& run : ombrix::SplitExponents(text.toStdString())) {
+        const QString piece = QString::fromStdString(run.text);
+        painter.setFont(run.raised ? small : large);
+        painter.drawText(QRect(x, at.y(), 100000, 100000), Qt::AlignLeft | Qt::AlignTop, piece);
+        x += (run.raised ? smallMetrics : largeMetrics).horizontalAdvance(piece);
+    }
+}
+
 } // namespace
 
 QImage DrawFormulaPicture(const FormulaPictureTexts& texts, const QString& family)
@@ -44,9 +67,9 @@ QImage DrawFormulaPicture(const FormulaPictureTexts& texts, const QString& famil
     ombrix::FormulaPictureMetrics metrics;
     metrics.leftWidth = big.horizontalAdvance(leftText);
     metrics.leftHeight = big.height();
-    metrics.numeratorWidth = big.horizontalAdvance(texts.numerator);
+    metrics.numeratorWidth = ShownAdvance(texts.numerator, big, little);
     metrics.numeratorHeight = big.height();
-    metrics.denominatorWidth = big.horizontalAdvance(texts.denominator);
+    metrics.denominatorWidth = ShownAdvance(texts.denominator, big, little);
     metrics.denominatorHeight = big.height();
     metrics.rightWidth = big.horizontalAdvance(rightText);
     metrics.rightHeight = big.height();
@@ -63,9 +86,9 @@ QImage DrawFormulaPicture(const FormulaPictureTexts& texts, const QString& famil
     };
     painter.setFont(large);
     drawAt(layout.left, leftText);
-    drawAt(layout.numerator, texts.numerator);
-    drawAt(layout.denominator, texts.denominator);
     drawAt(layout.right, rightText);
+    DrawShown(painter, QPoint(layout.numerator.x, layout.numerator.y), texts.numerator, large, small);
+    DrawShown(painter, QPoint(layout.denominator.x, layout.denominator.y), texts.denominator, large, small);
     painter.setFont(small);
     drawAt(layout.exponent, texts.exponent);
     QPen bar(Qt::black);

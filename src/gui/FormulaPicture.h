@@ -16,7 +16,8 @@ struct FormulaPictureTexts
 };
 
 /// Draws the formula on white: the large texts at 20 points, the exponent at 16 points, in `family`,
-/// on a canvas of 96 dots per inch, by the geometry of ombrix::LayoutFormulaPicture.
+/// on a canvas of 96 dots per inch, by the geometry of ombrix::LayoutFormulaPicture. A power inside the
+/// numerator or the denominator ("9.35P^0.031") is raised in the exponent's size too.
 QImage DrawFormulaPicture(const FormulaPictureTexts& texts, const QString& family);
 
 /// Draws and writes the picture; the format follows the extension (.bmp, .jpg, .png, any case).

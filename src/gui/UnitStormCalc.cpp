@@ -26,7 +26,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -38,6 +40,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -107,12 +110,31 @@ QFont WindowFont()
 
 } // namespace
 
+bool LoadQtChineseTexts()
+{
+    // Once per application: the translator lives as long as the application object.
+    auto* const existing = qApp->findChild<QTranslator*>(QStringLiteral("QtChineseTexts"));
+    if (existing)
+        return true;
+    auto* translator = new QTranslator(qApp);
+    translator->setObjectName(QStringLiteral("QtChineseTexts"));
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
 void SetUpApplication()
 {
     // No display name: the platform would append it to the title of every window and message box.
     // The task bar shows the main window's caption, which names the maker.
     QApplication::setApplicationName(QStringLiteral("Ombrix"));
     QApplication::setFont(WindowFont());
+    // The program speaks Chinese whatever the system's language: Qt's own buttons, dialogs and menus too.
+    LoadQtChineseTexts();
 }
 
 TFormStormCalc::TFormStormCalc(const StormCalcEnvironment& environment, MessageService& messages, QWidget* parent)
@@ -150,6 +172,8 @@ void TFormStormCalc::FormCreate()
     setCentralWidget(central);
     BuildMenus();
     BuildFormulaMenus();
+    BuildMaintenanceMenus();
+    BuildRainfallTools();
     ConnectHandlers();
     resize(459, 591 + menuBar()->sizeHint().height());
     // In the centre of the screen; on a screen lower than the window its top edge stays on the screen.
@@ -159,6 +183,7 @@ void TFormStormCalc::FormCreate()
         placed.moveTop(std::max(placed.top(), available.top()));
         move(placed.topLeft());
     }
+    RestoreWindowGeometry();
 
     // Every run writes the shipped database to a fresh temporary file. Without it the window stays
     // without catalogue (pickers disabled) until the user closes it.
@@ -217,9 +242,24 @@ void TFormStormCalc::Terminate()
 void TFormStormCalc::BuildMenus()
 {
     menu_File = Named(menuBar()->addMenu(QStringLiteral("文件(&F)")), "menu_File");
+    QAction* pipeInfoAction = menu_File->addAction(QStringLiteral("编辑管道参数"));
+    pipeInfoAction->setObjectName(QStringLiteral("menu_PipeInfo"));
+    connect(pipeInfoAction, &QAction::triggered, this, &TFormStormCalc::menu_PipeInfoClick);
+    menu_File->addSeparator();
     QAction* exitAction = menu_File->addAction(QStringLiteral("退出"));
     exitAction->setObjectName(QStringLiteral("Menu_Exit"));
     connect(exitAction, &QAction::triggered, this, &QWidget::close);
+
+    menu_Tools = Named(menuBar()->addMenu(QStringLiteral("工具(&T)")), "menu_Tools");
+    const std::pair<const char*, const char*> tools[] = {{"N12", "雨水管优化计算"}, {"N13", "矩形明沟计算"}};
+    int tag = 1;
+    for (const auto& [name, caption] : tools) {
+        QAction* action = menu_Tools->addAction(QString::fromUtf8(caption));
+        action->setObjectName(QString::fromLatin1(name));
+        action->setProperty("Tag", tag);
+        connect(action, &QAction::triggered, this, [this, tag] { SmallToolClick(tag); });
+        ++tag;
+    }
 }
 
 void TFormStormCalc::BuildGroupBox1()
@@ -255,6 +295,14 @@ void TFormStormCalc::BuildGroupBox1()
     pickers->addSpacing(6);
     pickers->addWidget(Label3);
     pickers->addWidget(cbb_City, 1);
+    buttonAdd = Named(new QPushButton(QStringLiteral("添加"), GroupBox1), "buttonAdd");
+    buttonAdd->setProperty("Tag", 1);
+    ButtonModify = Named(new QPushButton(QStringLiteral("修改"), GroupBox1), "ButtonModify");
+    ButtonModify->setProperty("Tag", 2);
+    for (QPushButton* button : {buttonAdd, ButtonModify}) {
+        button->setFixedSize(44, RowHeight);
+        pickers->addWidget(button);
+    }
     grid->addLayout(pickers, 0, 0, 1, 2);
 
     // Rows 1–3, left: the formula list and the option; right: the typeset formula.
@@ -311,10 +359,18 @@ void TFormStormCalc::BuildGroupBox1()
     formula->addWidget(LabelFormulaLeft);
     formula->addWidget(PanelMid, 1);
     formula->addWidget(LabelFormulaRight);
+    // What the panel shows until the first formula is typeset (the labels are refilled from it).
+    shownTexts_.symbol = LabelFormulaLeft->text().toStdString();
+    shownTexts_.numerator = LabelFormulaTop->text().toStdString();
+    shownTexts_.denominator = LabelFormulaBottom1->text().toStdString();
+    shownTexts_.exponent = LabelFormulaBottom2->text().toStdString();
+    shownTexts_.unit = LabelFormulaRight->text().toStdString();
     grid->addWidget(PanelFormula, 1, 1);
 
     Label_Notice = Named(new QLabel(QStringLiteral("出处："), GroupBox1), "Label_Notice");
     Label_Notice->setFixedHeight(20);
+    // A long source is cut at the window's edge (its tool tip holds all of it); it never widens the window.
+    Label_Notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     grid->addWidget(Label_Notice, 2, 0, 1, 2);
     grid->setColumnStretch(1, 1);
 }
@@ -393,8 +449,11 @@ void TFormStormCalc::BuildGroupBox2()
 
     Memo_Result = Named(new QPlainTextEdit(GroupBox2), "Memo_Result");
     Memo_Result->setReadOnly(true);
+    // Lines wrap at the memo's width: only the vertical scroll bar.
     Memo_Result->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo_Result->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo_Result->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo_Result->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo_Result->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     Memo_Result->setContentsMargins(6, 0, 6, 6);
     outer->addWidget(Memo_Result, 1);
     BuildCalcDetailPanel();

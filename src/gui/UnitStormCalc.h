@@ -6,8 +6,10 @@
 #include "catalogue/FormulaObject.h"
 #include "formula/FormulaText.h"
 #include "hydraulics/AllData.h"
+#include "hydraulics/MainCalculation.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -21,10 +23,14 @@ class TempDatabaseFile;
 } // namespace ombrix
 
 class DropDownComboBox;
+class TFormPipeInfo;
 class QCompleter;
 class QStringListModel;
 
 class MessageService;
+class TFormAddModifyFormula;
+class TFormRainfallCharts;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -50,9 +56,14 @@ struct StormCalcEnvironment
     QString catalogueFile;
 };
 
-/// The settings of the whole application: its name and the windows' font ("微软雅黑" where it is
-/// installed, else a Noto CJK face, at 9 points). Called once, after the application object is made.
+/// The settings of the whole application: its name, the windows' font ("微软雅黑" where it is
+/// installed, else a Noto CJK face, at 9 points) and Qt's own texts in Chinese. Called once, after the
+/// application object is made.
 void SetUpApplication();
+
+/// Installs Qt's Chinese translations (buttons of message boxes, file dialogs, edit menus); false when
+/// they are not installed on this system. Installing twice keeps one translator.
+bool LoadQtChineseTexts();
 
 class TFormStormCalc : public QMainWindow
 {
@@ -70,6 +81,10 @@ public:
     void StartupOnIdle();
     /// The one entry point of every calculation of the window.
     void MyCalcFuncMain();
+    /// The user changed the text of a numeric field (typing, deleting, pasting): recalculate. An error
+    /// of that calculation is shown in the balloon at the field, so that typing is never cut off by a
+    /// message box; a key that changes nothing (the release of the Enter that closed a box) does nothing.
+    void FieldEdited(QLineEdit* edit);
 
     // Pickers and the formula list. `itemChosen` false: the user is typing in the picker.
     void cbb_ProvinceChange(bool itemChosen = true);
@@ -79,6 +94,9 @@ public:
     void cbb_CityDropDown();
     void ComboBoxFormulaInCityChange();
     void chk_ShowMainFOnlyClick();
+    /// The user left a picker without choosing from a search (Esc, or the focus went elsewhere): the
+    /// picker shows its full list and the name chosen before again, the one whose data are loaded.
+    void AbandonSearch(QComboBox* picker);
     void ComboBoxRepeatYearChange();
     void LoadPipeMaterials();
 
@@ -104,15 +122,45 @@ public:
     void RadioButton1Click(QRadioButton* sender);
 
     /// Places the typeset texts in the formula panel; the denominator and exponent are centred together
-    /// under the bar.
+    /// under the bar, powers inside a text are raised, and long texts are drawn smaller so that they fit
+    /// the panel's width.
     void ShowFormulaTexts(const ombrix::FormulaTexts& texts);
     /// Saves the typeset formula as a picture; `tag` 1 BMP, 2 JPG, 3 PNG chooses the preset type.
     void BMP1Click(int tag);
     /// The font family of the window's texts and pictures.
     QString FormulaFontFamily() const;
 
+    // The user's own formulas.
+    /// Add (`tag` 1) or modify (`tag` 2) a formula in the dialog; saves, shares when asked, reloads the
+    /// catalogue and selects the formula.
+    void buttonAddClick(int tag);
+    /// Deletes the formula of the list's selected entry (a shipped one is hidden), after asking.
+    void Menu_DelCurrentFormulaClick();
+    /// Imports a table of formulas (CSV or xlsx) after showing every row's check.
+    void Menu_ImportFormulasClick();
+    /// Exports the user's own formulas (`cityOnly` false) or the current city's formulas as CSV.
+    void Menu_ExportFormulasClick(bool cityOnly);
+    /// The share step after a saved formula: package, upload, the service's answer.
+    void ShareFormula(const QString& memo, const QString& source, const QStringList& attachments);
+    /// The dialog, created on first use.
+    TFormAddModifyFormula* FormAddModifyFormula() const { return formAddModifyFormula_; }
+    /// The tools menu: tag 1 the rain pipe tool, tag 2 the rectangular ditch tool, each created for one
+    /// modal use and freed when it closes.
+    void SmallToolClick(int tag);
+    /// 文件 → 编辑管道参数: the pipe parameter editor, created on first use and kept, unsaved edits and
+    /// all, until the main window closes.
+    void menu_PipeInfoClick();
+    /// The full path of the custom pipe file in the program folder.
+    QString CustomPipeFile() const;
+    /// The pipe parameter editor once it has been opened; null before.
+    TFormPipeInfo* FormPipeInfo = nullptr;
+
     /// The calculation record: inputs and results of the last calculation.
     ombrix::TAllData AllData;
+
+    /// Opens the rainfall charts (IDF curves, design storm) for the city and formula in use; null when
+    /// no city is loaded (the user is told so).
+    TFormRainfallCharts* OpenRainfallCharts();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -126,6 +174,15 @@ private:
     void Terminate();
     void ConnectHandlers();
     void LoadOptionsCatalogue(const ombrix::IniFile& ini);
+    /// The settings file could not be read: offers to set it aside under a dated name and go on with
+    /// the defaults. True when it was set aside.
+    bool OfferToSetAsideSettings(const QString& error);
+    /// Places and sizes the window as the settings file remembers it, when that fits on a screen.
+    void RestoreWindowGeometry();
+    /// The edit of a numeric input, and the control that shows it (the return-period list stands in for
+    /// its edit for cities with a list of return periods).
+    QLineEdit* FieldEdit(ombrix::InputField field) const;
+    QWidget* FieldAnchor(ombrix::InputField field) const;
     void RefillPicker(QComboBox* picker, const std::vector<std::string>& names);
     void SearchPicker(QComboBox* picker, QCompleter* completer, const std::vector<std::string>& names,
                       const QString& typed);
@@ -133,6 +190,8 @@ private:
     void ClearFormulaArea();
     void ApplyChoice(const ombrix::FormulaChoiceResult& result);
     void ShowError(const QString& message);
+    /// Shows CalcProcessText in the result memo.
+    void ShowCalcProcessText();
     /// The formula of the formula list's selected item, or null (automatic entry, nothing selected).
     ombrix::TFormulaObject* SelectedListFormula();
     bool ShowAreaDefineChecked() const { return showAreaDefine_; }
@@ -144,6 +203,14 @@ private:
     void FormResize();
     void PanelFormulaResize();
     void BuildFormulaMenus();
+    void BuildMaintenanceMenus();
+    /// Reads the custom formula file again and selects `province`, `city` and the formula numbered `id`
+    /// as far as they are found.
+    void ReloadAndSelect(const QString& province, const QString& city, const QString& id);
+    /// The main window's custom formula file, read afresh.
+    std::string CustomFormulaPath() const;
+    /// The 工具 menu's rainfall charts item and the button beside the formula panel.
+    void BuildRainfallTools();
     /// Puts the parameter rows into the grid for `mode`: which pair stands in which row and column.
     void PlaceParameterRows(int mode);
 
@@ -212,6 +279,18 @@ public:
     QMenu* menu_Tools = nullptr;
     QMenu* menu_Help = nullptr;
     QMenu* PopupMenu1 = nullptr;
+    QPushButton* buttonAdd = nullptr;
+    QPushButton* ButtonModify = nullptr;
+    QAction* Menu_AddNew = nullptr;
+    QAction* menu_modify = nullptr;
+    QAction* menu_Del = nullptr;
+    QAction* N5 = nullptr;
+    QAction* Menu_DelCurrentFormula = nullptr;
+    QAction* Menu_ImportFormulas = nullptr;
+    QAction* Menu_ExportOwnFormulas = nullptr;
+    QAction* Menu_ExportCityFormulas = nullptr;
+    QAction* Menu_RainfallCharts = nullptr;
+    QToolButton* btn_RainfallCharts = nullptr;
 
 private:
     StormCalcEnvironment environment_;
@@ -221,13 +300,18 @@ private:
     bool startupScheduled_ = false;
     bool startupFinished_ = false;
     bool terminated_ = false;
-    bool showAreaDefine_ = true; ///< the mark of "显示适用范围图示", kept for the settings file
+    bool showAreaDefine_ = true;       ///< the mark of "显示适用范围图示", kept for the settings file
+    QLineEdit* editedField_ = nullptr; ///< the field whose change runs the current calculation
+    QString loadedProvince_;           ///< the province whose cities the city picker lists
+    ombrix::FormulaTexts shownTexts_;  ///< what the formula panel shows, for the picture
     std::unique_ptr<ombrix::TempDatabaseFile> dbFile_;
     std::unique_ptr<ombrix::StormCatalogue> catalogue_;
     ombrix::CityFormulaSet citySet_;
     std::optional<ombrix::AutoChoiceRow> cityAutoChoice_;
     QCompleter* provinceCompleter_ = nullptr;
     QCompleter* cityCompleter_ = nullptr;
+    TFormAddModifyFormula* formAddModifyFormula_ = nullptr;
+    QPointer<TFormRainfallCharts> rainfallCharts_;
 
     /// True from creation until the start-up has filled the window; calculations do nothing meanwhile.
     bool IsLoading = true;

@@ -28,26 +28,65 @@ std::optional<std::string> SelectedItem(const QComboBox* picker)
 
 } // namespace
 
+QLineEdit* TFormStormCalc::FieldEdit(ombrix::InputField field) const
+{
+    using ombrix::InputField;
+    switch (field) {
+    case InputField::Duration:
+        return EditStormTime;
+    case InputField::OutletSlope:
+        return EditHengGuanPoDu;
+    case InputField::ReturnPeriod:
+        return EditRepeatYear;
+    case InputField::CatchmentArea:
+        return EditFlowArea;
+    case InputField::RunoffCoefficient:
+        return EditRunoffCoefficient;
+    case InputField::PipeCount:
+        return EditPipeNum;
+    case InputField::HangingSlope:
+        return EditXuanDiaoGuanPoDu;
+    case InputField::FlowCorrection:
+        return EditFlowK;
+    }
+    return nullptr;
+}
+
+QWidget* TFormStormCalc::FieldAnchor(ombrix::InputField field) const
+{
+    if (field == ombrix::InputField::ReturnPeriod && ComboBoxRepeatYear->isVisible())
+        return ComboBoxRepeatYear;
+    return FieldEdit(field);
+}
+
+void TFormStormCalc::FieldEdited(QLineEdit* edit)
+{
+    editedField_ = edit;
+    MyCalcFuncMain();
+    editedField_ = nullptr;
+}
+
 void TFormStormCalc::MyCalcFuncMain()
 {
-    messages_.HideBalloon();
     Memo_Result->clear();
     LabelFormulaLeft->show();
     LabelFormulaRight->show();
     PanelMid->show();
     PanelFormulaCaption->clear();
     PanelFormulaCaption->hide();
-    if (IsLoading)
+    if (IsLoading) {
+        messages_.HideBalloon();
         return;
+    }
 
+    // The balloon is shown or hidden once, when the run knows the outcome: it stays up without a blink
+    // while a value stays wrong, and goes as soon as the values are right.
     try {
         const auto mode = static_cast<ombrix::CalculationMode>(CurrentMode() ? CurrentMode() : 1);
         ombrix::MainInputs inputs;
         inputs.mode = mode;
-        inputs.fieldText = [this](ombrix::InputField field) {
-            const auto* edit = findChild<QLineEdit*>(QString::fromLatin1(ombrix::InputFieldName(field)));
-            return edit ? edit->text().toStdString() : std::string();
-        };
+        for (const ombrix::MainInputRow& row : ombrix::MainInputTable())
+            inputs.fields[row.field] = FieldEdit(row.field)->text().toStdString();
         inputs.province = SelectedItem(cbb_Province);
         inputs.city = SelectedItem(cbb_City);
         // While the user types a search into the city picker it has no selection, yet the formula set of
@@ -57,41 +96,64 @@ void TFormStormCalc::MyCalcFuncMain()
             inputs.city = CurrentCity.toStdString();
         inputs.material = cbb_Pipe->currentText().toStdString();
         inputs.byInner = chk_CalcByInner->isChecked();
-        if (const auto failure = ombrix::ReadMainInputs(inputs, AllData)) {
-            auto* edit = findChild<QLineEdit*>(QString::fromLatin1(ombrix::InputFieldName(failure->field)));
-            if (edit)
-                edit->setFocus();
-            messages_.ShowBalloon(edit, Q(failure->message), 5000);
-            return;
-        }
-        if (!catalogue_)
-            return;
 
         ombrix::FormulaSource source;
         source.formulas = citySet_.CityFormulas;
         if (!chk_ShowMainFOnly->isChecked())
             source.autoChoice = cityAutoChoice_;
         source.listed = SelectedListFormula();
-        source.lookup = catalogue_->TableLookup();
+        if (catalogue_)
+            source.lookup = catalogue_->TableLookup();
         const QFontMetrics metrics(Memo_Result->font());
         const ombrix::TextMeasure measure = [metrics](const std::string& text) {
             return metrics.horizontalAdvance(Q(text));
         };
-        const ombrix::FormulaChoiceResult result = ombrix::RunMainCalculation(
-            mode, source, catalogue_->Pipes(), measure, AllData, CalcProcessText, WorkFormula);
-        ApplyChoice(result);
-        if (mode != ombrix::CalculationMode::OutdoorDetailed) {
-            QString text = Q(CalcProcessText);
-            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            Memo_Result->setPlainText(text);
-            // Shown from its end, as a memo does after selecting all of a text it does not focus.
-            Memo_Result->moveCursor(QTextCursor::End);
-            Memo_Result->ensureCursorVisible();
+
+        ombrix::MainCalculationResult run;
+        if (catalogue_) {
+            run = ombrix::CalculateMain(inputs, source, catalogue_->Pipes(), measure, AllData, WorkFormula);
+        } else {
+            ombrix::InputsRead read = ombrix::ReadMainInputs(inputs, AllData);
+            run.inputFailure = std::move(read.failure);
+            run.data = std::move(read.data);
         }
+        AllData = std::move(run.data);
+        if (run.inputFailure) {
+            QWidget* anchor = FieldAnchor(run.inputFailure->field);
+            // The focus goes to the wrong field, except while the user types in a field: the next key
+            // must land where the user is typing.
+            if (!editedField_)
+                anchor->setFocus();
+            messages_.ShowBalloon(anchor, Q(run.inputFailure->message), 5000);
+            return;
+        }
+        messages_.HideBalloon();
+        if (!catalogue_)
+            return;
+        CalcProcessText = std::move(run.calcProcessText);
+        ApplyChoice(run.choice);
+        if (mode != ombrix::CalculationMode::OutdoorDetailed)
+            ShowCalcProcessText();
     } catch (const std::exception& e) {
         Memo_Result->clear();
-        ShowError(Q(e.what()));
+        if (editedField_) {
+            // A value the formula cannot take, found while typing: said at the field, like a wrong number.
+            messages_.ShowBalloon(editedField_, QStringLiteral("出错：") + Q(e.what()), 5000);
+        } else {
+            messages_.HideBalloon();
+            ShowError(Q(e.what()));
+        }
     }
+}
+
+void TFormStormCalc::ShowCalcProcessText()
+{
+    QString text = Q(CalcProcessText);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    Memo_Result->setPlainText(text);
+    // Shown from its end, as a memo does after selecting all of a text it does not focus.
+    Memo_Result->moveCursor(QTextCursor::End);
+    Memo_Result->ensureCursorVisible();
 }
 
 void TFormStormCalc::ApplyChoice(const ombrix::FormulaChoiceResult& result)

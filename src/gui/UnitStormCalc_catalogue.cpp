@@ -2,6 +2,7 @@
 #include "DropDownComboBox.h"
 #include "GuiText.h"
 #include "UnitStormCalc.h"
+#include "services/FieldEdits.h"
 #include "services/MessageService.h"
 
 #include "catalogue/StormCatalogue.h"
@@ -10,15 +11,18 @@
 #include "text/Utf8.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStringListModel>
@@ -69,15 +73,24 @@ void TFormStormCalc::ConnectHandlers()
     });
 
     connect(ComboBoxFormulaInCity, &QComboBox::activated, this, &TFormStormCalc::ComboBoxFormulaInCityChange);
+    // A click or the space bar changes the option and reloads the formula set; moving the focus across
+    // it (Tab) changes nothing.
     connect(chk_ShowMainFOnly, &QCheckBox::clicked, this, &TFormStormCalc::chk_ShowMainFOnlyClick);
-    chk_ShowMainFOnly->installEventFilter(this);
     connect(ComboBoxRepeatYear, &QComboBox::activated, this, &TFormStormCalc::ComboBoxRepeatYearChange);
 
     connect(cbb_Pipe, &QComboBox::activated, this, &TFormStormCalc::MyCalcFuncMain);
     connect(chk_CalcByInner, &QCheckBox::clicked, this, &TFormStormCalc::MyCalcFuncMain);
     for (QLineEdit* edit : {EditRepeatYear, EditStormTime, EditFlowArea, EditRunoffCoefficient, EditHengGuanPoDu,
-                            EditPipeNum, EditFlowK, EditXuanDiaoGuanPoDu})
-        edit->installEventFilter(this);
+                            EditPipeNum, EditFlowK, EditXuanDiaoGuanPoDu}) {
+        RecalculateOnEdit(edit, this, [this, edit] { FieldEdited(edit); });
+        edit->installEventFilter(this); // a mouse press hides the balloon
+    }
+    for (QComboBox* picker : {static_cast<QComboBox*>(cbb_Province), static_cast<QComboBox*>(cbb_City)}) {
+        picker->installEventFilter(this);
+        picker->lineEdit()->installEventFilter(this);
+    }
+    provinceCompleter_->popup()->installEventFilter(this);
+    cityCompleter_->popup()->installEventFilter(this);
 }
 
 void TFormStormCalc::StartupOnIdle()
@@ -131,7 +144,16 @@ void TFormStormCalc::StartupOnIdle()
         LoadOptions();
         settingsApplied = true;
     } catch (const std::exception& e) {
-        messages_.ShowMessage(this, QStringLiteral("错误"), Q(e.what()), MessageService::Icon::Error);
+        // A file that cannot be read would be reported at every start: it may be set aside instead, and
+        // the run goes on with the defaults (a new file is written at exit).
+        if (OfferToSetAsideSettings(Q(e.what()))) {
+            try {
+                LoadOptions();
+                settingsApplied = true;
+            } catch (const std::exception& again) {
+                messages_.ShowMessage(this, QStringLiteral("错误"), Q(again.what()), MessageService::Icon::Error);
+            }
+        }
     }
     IsLoading = false;
     startupFinished_ = true;
@@ -171,8 +193,17 @@ void TFormStormCalc::SearchPicker(QComboBox* picker, QCompleter* completer, cons
     for (const std::string& name : names)
         list.append(Q(name));
     static_cast<QStringListModel*>(completer->model())->setStringList(list);
-    if (picker->isVisible())
+    if (picker->isVisible()) {
         completer->complete();
+        if (list.isEmpty()) {
+            // Nothing matches: the list drops down empty, so that the search visibly found nothing.
+            QAbstractItemView* popup = completer->popup();
+            const QFontMetrics metrics(popup->font());
+            popup->setGeometry(QRect(picker->mapToGlobal(QPoint(0, picker->height())),
+                                     QSize(picker->width(), metrics.height() + 2 * popup->frameWidth() + 4)));
+            popup->show();
+        }
+    }
     QApplication::restoreOverrideCursor();
 }
 
@@ -193,6 +224,7 @@ void TFormStormCalc::cbb_ProvinceChange(bool itemChosen)
     const QString province = TrimmedItem(cbb_Province);
     if (catalogue_->ProvinceIndex().ContainsName(S(province)))
         CurrentProvince = province;
+    loadedProvince_ = cbb_Province->itemText(cbb_Province->currentIndex());
     try {
         LoadCityList(province);
     } catch (const std::exception& e) {
@@ -283,16 +315,45 @@ void TFormStormCalc::cbb_CityChange(bool itemChosen)
         messages_.ShowMessage(this, QString(), Q(citySet_.notice), MessageService::Icon::None);
         return;
     }
+    ComboBoxFormulaInCityChange();
+    // The warning comes after the formula set was reloaded and computed: what stands behind it is
+    // already the result without the option.
     if (citySet_.mainFormulaOnlySwitchedOff)
         messages_.ShowMessage(this, QString::fromUtf8(ombrix::CityFormulaTexts::WarningTitle), Q(citySet_.warningText),
                               MessageService::Icon::Warning);
-    ComboBoxFormulaInCityChange();
+}
+
+void TFormStormCalc::AbandonSearch(QComboBox* picker)
+{
+    if (!catalogue_ || picker->currentIndex() >= 0)
+        return; // nothing typed since a name was chosen
+    if (picker == cbb_Province) {
+        RefillPicker(cbb_Province, catalogue_->ProvinceIndex().Names());
+        const QSignalBlocker blocker(cbb_Province);
+        cbb_Province->setCurrentIndex(cbb_Province->findText(loadedProvince_, Qt::MatchExactly));
+        // The names the search cleared belong to the cities still loaded.
+        if (cbb_Province->currentIndex() >= 0) {
+            const QString province = TrimmedItem(cbb_Province);
+            if (catalogue_->ProvinceIndex().ContainsName(S(province)))
+                CurrentProvince = province;
+            const QString city = TrimmedItem(cbb_City);
+            if (!city.isEmpty() && catalogue_->CityIndex().ContainsName(S(city)))
+                CurrentCity = city;
+        }
+        provinceCompleter_->popup()->hide();
+    } else if (picker == cbb_City) {
+        RefillPicker(cbb_City, catalogue_->CityIndex().Names());
+        const QSignalBlocker blocker(cbb_City);
+        cbb_City->setCurrentIndex(cbb_City->findText(CurrentCity, Qt::MatchExactly));
+        cityCompleter_->popup()->hide();
+    }
 }
 
 void TFormStormCalc::ClearFormulaArea()
 {
     Memo_Result->clear();
     Label_Notice->clear();
+    Label_Notice->setToolTip(QString());
     PanelFormula->hide();
     const QSignalBlocker blocker(ComboBoxFormulaInCity);
     ComboBoxFormulaInCity->clear();
@@ -309,6 +370,12 @@ void TFormStormCalc::ApplyCityFormulaSet(const ombrix::CityFormulaSet& set)
     }
     ComboBoxFormulaInCity->setEnabled(set.listEnabled);
     Label_Notice->setText(Q(set.notice));
+    Label_Notice->setToolTip(Q(set.notice));
+    // A formula chosen by P and t has no entry of its own to modify or delete.
+    ButtonModify->setEnabled(set.modifyEnabled);
+    menu_modify->setEnabled(set.modifyEnabled);
+    menu_Del->setEnabled(set.modifyEnabled);
+    Menu_DelCurrentFormula->setEnabled(set.modifyEnabled);
 
     const QSignalBlocker blocker(ComboBoxRepeatYear);
     ComboBoxRepeatYear->clear();

@@ -2,6 +2,7 @@
 #include "DropDownComboBox.h"
 #include "GuiText.h"
 #include "UnitStormCalc.h"
+#include "services/MessageService.h"
 
 #include "Error.h"
 #include "text/IniFile.h"
@@ -10,9 +11,17 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalBlocker>
+
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -32,8 +41,22 @@ QString TFormStormCalc::OptionsFile() const
     return environment_.profileDir + QStringLiteral("options.ini");
 }
 
+namespace {
+
+bool SettingsFileIsReadOnly(const QString& path)
+{
+    // A settings file the user made read-only pins the settings: it is left as it is. (Checked by its
+    // mode too: a process of the administrator may write anything, yet the user's intent stands.)
+    const QFileInfo info(path);
+    return info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner));
+}
+
+} // namespace
+
 void TFormStormCalc::SaveOptions()
 {
+    if (SettingsFileIsReadOnly(OptionsFile()))
+        return;
     ombrix::IniFile ini = ombrix::IniFile::Load(S(OptionsFile()));
     ini.WriteBool(LastData, "只显示总公式", chk_ShowMainFOnly->isChecked());
     // Without any province listed the catalogue did not load (a broken custom formula file, say): the
@@ -58,6 +81,17 @@ void TFormStormCalc::SaveOptions()
     ini.WriteInteger(LastData, "管材序号", cbb_Pipe->currentIndex());
     if (const int mode = CurrentMode())
         ini.WriteInteger(LastData, "计算类型序号", mode);
+    ini.WriteBool(LastData, "按内径计算", chk_CalcByInner->isChecked());
+    // Where the window stood and how large it was, in its normal state.
+    QRect placed(pos(), size());
+    if (isMinimized() || isMaximized()) {
+        const QPoint frame = geometry().topLeft() - pos(); // the title bar and border above and left
+        placed = QRect(normalGeometry().topLeft() - frame, normalGeometry().size());
+    }
+    ini.WriteInteger(Options, "主窗口左", placed.x());
+    ini.WriteInteger(Options, "主窗口上", placed.y());
+    ini.WriteInteger(Options, "主窗口宽", placed.width());
+    ini.WriteInteger(Options, "主窗口高", placed.height());
     ini.Save();
 }
 
@@ -104,6 +138,10 @@ void TFormStormCalc::LoadOptions()
         const QSignalBlocker blocker(cbb_Pipe);
         cbb_Pipe->setCurrentIndex(pipe < cbb_Pipe->count() ? pipe : -1);
     }
+    {
+        const QSignalBlocker blocker(chk_CalcByInner);
+        chk_CalcByInner->setChecked(ini.ReadBool(LastData, "按内径计算", false));
+    }
 
     LoadOptionsCatalogue(ini);
 }
@@ -143,4 +181,56 @@ void TFormStormCalc::LoadOptionsCatalogue(const ombrix::IniFile& ini)
     const int formula = ini.ReadInteger(LastData, "公式编号", 0);
     const QSignalBlocker blocker(ComboBoxFormulaInCity);
     ComboBoxFormulaInCity->setCurrentIndex(formula >= 0 && formula < ComboBoxFormulaInCity->count() ? formula : -1);
+}
+
+void TFormStormCalc::RestoreWindowGeometry()
+{
+    std::optional<ombrix::IniFile> ini;
+    try {
+        ini = ombrix::IniFile::Load(S(OptionsFile()));
+    } catch (const std::exception&) {
+        return; // the start-up reports the file
+    }
+    constexpr int Missing = std::numeric_limits<int>::min();
+    const int left = ini->ReadInteger(Options, "主窗口左", Missing);
+    const int top = ini->ReadInteger(Options, "主窗口上", Missing);
+    const int width = ini->ReadInteger(Options, "主窗口宽", Missing);
+    const int height = ini->ReadInteger(Options, "主窗口高", Missing);
+    if (left == Missing || top == Missing || width == Missing || height == Missing)
+        return; // written by an older version: the window keeps its first size, in the centre
+    const QSize minimum = minimumSizeHint();
+    if (width < minimum.width() || height < minimum.height())
+        return;
+    // Only a place where the title bar can be reached: a screen unplugged since, or a smaller
+    // resolution, would leave the window out of sight.
+    const QRect titleBar(left, top, width, 30);
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect reachable = screen->availableGeometry().intersected(titleBar);
+        if (reachable.width() >= std::min(width, 100) && reachable.height() >= 10) {
+            resize(width, height);
+            move(left, top);
+            return;
+        }
+    }
+}
+
+bool TFormStormCalc::OfferToSetAsideSettings(const QString& error)
+{
+    const QString file = OptionsFile();
+    const QString date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    QString aside = file + QStringLiteral(".") + date + QStringLiteral(".bak");
+    for (int copy = 2; QFileInfo::exists(aside); ++copy)
+        aside = file + QStringLiteral(".") + date + QStringLiteral("-%1.bak").arg(copy);
+    const QString question = QStringLiteral("无法读取设置文件：\n%1\n\n是否把它改名为“%2”留存，并以默认设置启动？\n"
+                                            "选“取消”则保留原文件，本次不使用保存的设置。")
+                                 .arg(error, QFileInfo(aside).fileName());
+    if (!messages_.Confirm(this, QStringLiteral("询问"), question, MessageService::Icon::Question))
+        return false;
+    if (!QDir().rename(file, aside)) {
+        messages_.ShowMessage(this, QStringLiteral("错误"),
+                              QStringLiteral("出错：无法把设置文件 %1 改名为 %2").arg(file, aside),
+                              MessageService::Icon::Error);
+        return false;
+    }
+    return true;
 }

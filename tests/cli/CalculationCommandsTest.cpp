@@ -193,8 +193,9 @@ TEST_F(CatalogueCommandTest, CalcErrors)
         {{"--mode", "1", "-F", "-500"}, 1, "出错：[汇水面积F]数值有误，请检查！\n"},
         {{"--mode", "2", "--hang-slope", "1,5"}, 1, "出错：[悬吊管坡度]数值有误，请检查！\n"},
         {{"--mode", "3", "--slope", ""}, 1, "出错：[管道坡度(‰)]数值有误，请检查！\n"},
-        // n = 0 passes the field check; the division by it fails as in the window.
-        {{"--mode", "1", "-n", "0"}, 1, "Floating point division by zero\n"},
+        // The flow is shared among whole pipes, at least one.
+        {{"--mode", "1", "-n", "0"}, 1, "出错：[管道数量]数值有误，请检查！\n"},
+        {{"--mode", "1", "-n", "1.5"}, 1, "出错：[管道数量]数值有误，请检查！\n"},
         {{"--mode", "1", "--pipe", "99"}, 1, "没有管道材质“99”"},
         {{"--mode", "1", "--pipe", "金管"}, 1, "可选（序号或名称）"},
         {{"--mode", "4"}, 2, "--mode 只能是 1"},

@@ -200,3 +200,52 @@ TEST(Evaluator, ErrorsQuoteAtMostTheStartOfALongNumber)
     EXPECT_LT(message.size(), 120u);
     EXPECT_EQ(message, "'" + std::string(60, '9') + "…' is not a valid floating point value");
 }
+
+TEST(TFormulaProgram, GivesWhatTheTextWithTheNumberWrittenInGives)
+{
+    // Each text against TFormula::Calc on the same text with every t replaced by the general form of
+    // the value, for whole and fractional values (the fraction is carried with 15 digits, as written).
+    const std::string texts[] = {
+        "2011*(1+0.811*(10g5))/(t+8)^(0.711)", // a style-one formula with P written in
+        "(T+1)/(t-2)",                         // either case; division by zero gives 0 at t = 2
+        "t",                                   // the variable alone
+        "10gt*t^2-e",                          // logarithm, power, constant
+        "3^(t-4)",                             // integral powers take their own path
+    };
+    const double values[] = {1, 2, 5, 45, 119.166666666666667, 0.1 + 0.2, 1e14, 12.5};
+    for (const std::string& text : texts) {
+        const ombrix::TFormulaProgram program(text, 'T');
+        ASSERT_TRUE(program.Usable()) << text;
+        for (double value : values) {
+            std::string written = text;
+            for (const char letter : {'t', 'T'})
+                for (std::size_t at = written.find(letter); at != std::string::npos; at = written.find(letter))
+                    written.replace(at, 1, ombrix::FormatGeneral(value));
+            double expected = 0;
+            std::string expectedError;
+            try {
+                expected = ombrix::TFormula().Calc(written);
+            } catch (const ombrix::Error& e) {
+                expectedError = e.what();
+            }
+            try {
+                EXPECT_EQ(program.Calc(value), expected) << text << " at " << written;
+                EXPECT_EQ(expectedError, "") << text << " at " << written;
+            } catch (const ombrix::Error& e) {
+                EXPECT_EQ(e.what(), expectedError) << text << " at " << written;
+            }
+        }
+    }
+}
+
+TEST(TFormulaProgram, LeavesToCalcWhatItCannotCarry)
+{
+    // The letter inside a longer operand ("2t" reads as the digits 2 and t's digits run together), an
+    // operand the evaluator does not know, an empty text: not usable.
+    for (const std::string text : {"2t+1", "(t+8)*x", "", "tt"})
+        EXPECT_FALSE(ombrix::TFormulaProgram(text, 'T').Usable()) << text;
+    // Values no text can carry are refused as an unreadable operand.
+    const ombrix::TFormulaProgram program("t+1", 'T');
+    for (double value : {-1.0, 1e-7})
+        EXPECT_THROW(program.Calc(value), ombrix::Error) << value;
+}

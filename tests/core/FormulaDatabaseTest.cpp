@@ -71,8 +71,8 @@ TEST(CatalogueVersion, FirstRowMustBeTheProgramVersionAndTheDateIsTheSecondRow)
 
 TEST_F(TestCatalogue, HiddenRowsCountButAreNeverListed)
 {
-    // tests/data/catalogue/storm.csv: ten rows, two of them hidden (1003 in 北京Ⅰ区, 17001, 湖北's only row).
-    EXPECT_EQ(catalogue.FormulaCount(), 12);
+    // tests/data/catalogue/storm.csv: fifteen rows, two of them hidden (1003 in 北京Ⅰ区, 17001, 湖北's only row).
+    EXPECT_EQ(catalogue.FormulaCount(), 15);
     EXPECT_THAT(catalogue.Provinces(), UnorderedElementsAre("北京", "天津", "上海", "广东", "重庆"));
     const auto pairs = catalogue.CityIdPairs("北京");
     std::vector<std::string> listed;
@@ -191,7 +191,7 @@ TEST_F(TestCatalogue, ValuesAreNeverPartOfTheStatement)
     EXPECT_TRUE(catalogue.Formulas("x' OR '1'='1", "北京").empty());
     EXPECT_TRUE(catalogue.CityIdPairs("北京' OR 1=1 --").empty());
     EXPECT_FALSE(catalogue.AutomaticChoice({"北京", "\"; DROP TABLE autocity; --"}));
-    EXPECT_EQ(catalogue.FormulaCount(), 12);
+    EXPECT_EQ(catalogue.FormulaCount(), 15);
 }
 
 namespace {

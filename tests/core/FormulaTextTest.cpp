@@ -54,14 +54,29 @@ TEST(FormulaText, BodiesSymbolsUnitsAndComputableTexts)
         {"style two, a1c of 0 drops the log term",
          Formula(0x1222, "10.6", "", "0", "10", "0.75"),
          {"i=", "lg", "10.6", "(t+10)", "0.75", "(mm/min)", "i=(10.6)/(t+10)^0.75 (mm/min)", "(10.6)/(t+10)^(0.75)"}},
-        {"a whole formula given with @: no exponent, both halves in parentheses",
+        // Whole formulas: both halves in parentheses for the evaluator; shown without the "*" of implied
+        // products and with the denominator's power as the exponent.
+        {"a whole formula given with @",
          Formula(0x1111, " @ ", "167*9.58*(1+0.846*lgP)", "(t+7)^0.656", "", ""),
-         {"q=", "lg", "167*9.58*(1+0.846*lgP)", "(t+7)^0.656", "", "(L/s.ha)",
-          "q=167*9.58*(1+0.846*lgP)/(t+7)^0.656 (L/s.ha)", "(167*9.58*(1+0.846*(10gP)))/((t+7)^0.656)"}},
+         {"q=", "lg", "167*9.58(1+0.846lgP)", "(t+7)", "0.656", "(L/s.ha)",
+          "q=167*9.58(1+0.846lgP)/(t+7)^0.656 (L/s.ha)", "(167*9.58*(1+0.846*(10gP)))/((t+7)^0.656)"}},
         {"a digit before ( gets an explicit *",
          Formula(0x1111, "@", "1600(1+0.8*lgP)", "(t+5)^0.7", "", ""),
-         {"q=", "lg", "1600(1+0.8*lgP)", "(t+5)^0.7", "", "(L/s.ha)", "q=1600(1+0.8*lgP)/(t+5)^0.7 (L/s.ha)",
+         {"q=", "lg", "1600(1+0.8lgP)", "(t+5)", "0.7", "(L/s.ha)", "q=1600(1+0.8lgP)/(t+5)^0.7 (L/s.ha)",
           "(1600*(1+0.8*(10gP)))/((t+5)^0.7)"}},
+        {"a whole formula in the evaluator's own logarithms (the published form of 海口)",
+         Formula(0x1122, "@", "16.742(1-0.49*10g(2.302585(lg(P)-lg(P-1))))", "(t+19.757)^0.642", "", ""),
+         {"i=", "lg", "16.742(1-0.49lg(2.302585(lg(P)-lg(P-1))))", "(t+19.757)", "0.642", "(mm/min)",
+          "i=16.742(1-0.49lg(2.302585(lg(P)-lg(P-1))))/(t+19.757)^0.642 (mm/min)",
+          "(16.742*(1-0.49*10g(2.302585*(10g(P)-10g(P-1)))))/((t+19.757)^0.642)"}},
+        {"a whole formula whose b depends on P (the published form of 贵阳): the inner power stays",
+         Formula(0x1111, "@", "1887(1+0.707*lgP)", "(t+9.35P^0.031)^0.695", "", ""),
+         {"q=", "lg", "1887(1+0.707lgP)", "(t+9.35P^0.031)", "0.695", "(L/s.ha)",
+          "q=1887(1+0.707lgP)/(t+9.35P^0.031)^0.695 (L/s.ha)", "(1887*(1+0.707*(10gP)))/((t+9.35*p^0.031)^0.695)"}},
+        {"a whole formula whose denominator is no single power keeps it whole",
+         Formula(0x1111, "@", "2000", "(t+5)^0.7*(t+1)", "", ""),
+         {"q=", "lg", "2000", "(t+5)^0.7(t+1)", "", "(L/s.ha)", "q=2000/(t+5)^0.7(t+1) (L/s.ha)",
+          "(2000)/((t+5)^0.7*(t+1))"}},
         {"no style and no @: no body and nothing to compute",
          Formula(0x1011, "2011", "0.811", "", "8", "0.711"),
          {"q=", "lg", "", "", "", "(L/s.ha)", "q= (L/s.ha)", ""}},
@@ -105,6 +120,58 @@ TEST(FormulaText, RewriteStepsRunOnceInTheirOrder)
     };
     for (const Case& c : cases)
         EXPECT_EQ(RewriteComputableText(c.text), c.expected) << c.text;
+}
+
+TEST(FormulaText, EngineeringNotationOfEvaluatorTexts)
+{
+    struct Case
+    {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"0.49*10g(x)", "0.49lg(x)"},
+        {"2*eg(P)", "2ln(P)"},
+        {"10gP+egt", "lgP+lnt"},
+        {"0.707*lgP", "0.707lgP"},
+        {"2.302585*(lg(P)-1)", "2.302585(lg(P)-1)"},
+        {"(t+1)*(t+2)", "(t+1)(t+2)"},
+        {"9.35*P^0.031", "9.35P^0.031"},
+        {"P*t", "Pt"},
+        // Kept: a product of two numbers, a number after a name or a group, the constant e.
+        {"167*9.58", "167*9.58"},
+        {"P*2", "P*2"},
+        {"(t+1)*2", "(t+1)*2"},
+        {"2*e", "2*e"},
+        {"-*P", "-*P"},
+        // Not a common logarithm: the base is 210, or 0.510.
+        {"210g(x)", "210g(x)"},
+        {"0.510g(x)", "0.510g(x)"},
+        // Already written as an engineer writes it.
+        {"2011(1+0.811lgP)", "2011(1+0.811lgP)"},
+        {"(t+8)^0.711", "(t+8)^0.711"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EngineeringNotation(c.text), c.shown) << c.text;
+}
+
+TEST(FormulaText, PowersAreSplitIntoRaisedRuns)
+{
+    auto runs = [](const char* text) {
+        std::string joined;
+        for (const FormulaTextRun& run : SplitExponents(text))
+            joined += run.raised ? "[" + run.text + "]" : run.text;
+        return joined;
+    };
+    EXPECT_EQ(runs("(t+9.35P^0.031)"), "(t+9.35P[0.031])");
+    EXPECT_EQ(runs("P^(0.5+t)+1"), "P[0.5+t]+1");
+    EXPECT_EQ(runs("2^n"), "2[n]");
+    EXPECT_EQ(runs("2011(1+0.811lgP)"), "2011(1+0.811lgP)");
+    // A "^" that nothing raisable follows stays as it is.
+    EXPECT_EQ(runs("2^"), "2^");
+    EXPECT_EQ(runs("2^(3"), "2^(3");
+    EXPECT_EQ(runs("2^-1"), "2^-1");
+    EXPECT_EQ(SplitExponents("").size(), 1u);
 }
 
 TEST(FormulaText, ComputableTextEvaluatesForPAndT)

@@ -27,24 +27,22 @@ using namespace ombrix::fixtures;
 
 namespace {
 
-using FieldTexts = std::map<InputField, std::string>;
-
 /// The texts the main window shows right after switching to `mode`, with the catchment area given.
 FieldTexts TextsAfterSwitchTo(CalculationMode mode, const std::string& area)
 {
     const ombrix::ModeDefaults& defaults = DefaultsOfMode(static_cast<int>(mode));
-    FieldTexts texts{{InputField::EditFlowArea, area}};
+    FieldTexts texts{{InputField::CatchmentArea, area}};
     const auto set = [&texts](InputField field, const char* text) {
         if (text)
             texts[field] = text;
     };
-    set(InputField::EditRepeatYear, defaults.P);
-    set(InputField::EditStormTime, defaults.t);
-    set(InputField::EditRunoffCoefficient, defaults.psi);
-    set(InputField::EditHengGuanPoDu, defaults.slope);
-    set(InputField::EditPipeNum, defaults.pipes);
-    set(InputField::EditFlowK, defaults.k);
-    set(InputField::EditXuanDiaoGuanPoDu, defaults.hangSlope);
+    set(InputField::ReturnPeriod, defaults.P);
+    set(InputField::Duration, defaults.t);
+    set(InputField::RunoffCoefficient, defaults.psi);
+    set(InputField::OutletSlope, defaults.slope);
+    set(InputField::PipeCount, defaults.pipes);
+    set(InputField::FlowCorrection, defaults.k);
+    set(InputField::HangingSlope, defaults.hangSlope);
     return texts;
 }
 
@@ -62,10 +60,7 @@ protected:
     {
         MainInputs inputs;
         inputs.mode = mode;
-        inputs.fieldText = [texts](InputField field) {
-            const auto found = texts.find(field);
-            return found == texts.end() ? std::string() : found->second;
-        };
+        inputs.fields = texts;
         inputs.province = "示例省";
         inputs.city = "示例市";
         inputs.material = material;
@@ -80,12 +75,34 @@ protected:
         return source;
     }
 
-    /// Reads the inputs and runs the calculation as the window does after a key press.
+    /// Keeps what a run produced, as the window does.
+    FormulaChoiceResult Keep(MainCalculationResult result)
+    {
+        data = std::move(result.data);
+        text = std::move(result.calcProcessText);
+        return result.choice;
+    }
+
+    /// Reads the inputs and runs the calculation as the window does after an input changed.
     FormulaChoiceResult Run(const MainInputs& inputs)
     {
-        const std::optional<InputFailure> failure = ReadMainInputs(inputs, data);
-        EXPECT_FALSE(failure) << failure->message;
-        return RunMainCalculation(inputs.mode, ListedFormula(), catalogue, FixedWidthMeasure, data, text, work);
+        MainCalculationResult result = CalculateMain(inputs, ListedFormula(), catalogue, FixedWidthMeasure, data, work);
+        EXPECT_FALSE(result.inputFailure) << result.inputFailure->message;
+        return Keep(std::move(result));
+    }
+
+    /// Reads the inputs into the record; the failure, if any.
+    std::optional<InputFailure> Read(const MainInputs& inputs)
+    {
+        InputsRead read = ReadMainInputs(inputs, data);
+        data = std::move(read.data);
+        return read.failure;
+    }
+
+    /// Runs the calculation on the record as it stands.
+    FormulaChoiceResult RunOnRecord(CalculationMode mode, const FormulaSource& source)
+    {
+        return Keep(RunMainCalculation(mode, source, catalogue, FixedWidthMeasure, data, work));
     }
 
     std::string RunError(const MainInputs& inputs)
@@ -203,21 +220,20 @@ TEST_F(MainCalculationTest, SizesByInnerDiameterWhenAsked)
 TEST_F(MainCalculationTest, Mode3IgnoresTheFlowCorrection)
 {
     FieldTexts texts = TextsAfterSwitchTo(CalculationMode::OutdoorEstimate, "500");
-    texts[InputField::EditFlowK] = "2"; // hidden in mode 3, kept from an earlier mode
+    texts[InputField::FlowCorrection] = "2"; // hidden in mode 3, kept from an earlier mode
     Run(Inputs(CalculationMode::OutdoorEstimate, texts, Hdpe));
     EXPECT_EQ(data.A_流量校正系数, 1);
     ExpectGolden(text, "mode3.txt");
 
     // Also when the record comes with another k, as from a script.
     data.A_流量校正系数 = 2;
-    RunMainCalculation(CalculationMode::OutdoorEstimate, ListedFormula(), catalogue, FixedWidthMeasure, data, text,
-                       work);
+    RunOnRecord(CalculationMode::OutdoorEstimate, ListedFormula());
     EXPECT_EQ(data.A_流量校正系数, 1);
     EXPECT_NEAR(data.A_总雨水流量_ls, 8.4805773, 1e-6);
 
     // Mode 1 reads it: twice the flow of the golden text's 25.43 L/s.
     texts = TextsAfterSwitchTo(CalculationMode::RoofSingleBucket, "500");
-    texts[InputField::EditFlowK] = "2";
+    texts[InputField::FlowCorrection] = "2";
     Run(Inputs(CalculationMode::RoofSingleBucket, texts, PvcU));
     EXPECT_NEAR(data.A_总雨水流量_ls, 2 * 25.4331317, 1e-6);
 }
@@ -229,7 +245,7 @@ TEST_F(MainCalculationTest, Mode1WritesNoHangingPipeAndKeepsTheEarlierOne)
     const TAllData afterMode2 = data;
 
     FieldTexts texts = TextsAfterSwitchTo(CalculationMode::RoofSingleBucket, "500");
-    texts[InputField::EditXuanDiaoGuanPoDu] = "x"; // hidden in mode 1: not read, so no error
+    texts[InputField::HangingSlope] = "x"; // hidden in mode 1: not read, so no error
     Run(Inputs(CalculationMode::RoofSingleBucket, texts, PvcU));
     EXPECT_EQ(text.find("悬吊管"), std::string::npos);
     EXPECT_NE(text.find("[立管计算]"), std::string::npos);
@@ -250,9 +266,8 @@ TEST_F(MainCalculationTest, NoPipesAreSizedAfterATableLookupOrInTheDetailedMode)
     source.lookup = [](int, int, int) { return std::optional<TableIntensity>(TableIntensity{0x10, 250}); };
     const MainInputs roof =
         Inputs(CalculationMode::RoofSingleBucket, TextsAfterSwitchTo(CalculationMode::RoofSingleBucket, "500"), PvcU);
-    ASSERT_FALSE(ReadMainInputs(roof, data));
-    const FormulaChoiceResult lookedUp =
-        RunMainCalculation(roof.mode, source, catalogue, FixedWidthMeasure, data, text, work);
+    ASSERT_FALSE(Read(roof));
+    const FormulaChoiceResult lookedUp = RunOnRecord(roof.mode, source);
     EXPECT_EQ(lookedUp.kind, FormulaChoiceKind::TableLookup);
     EXPECT_EQ(data.A_暴雨强度_LSha, 250);
     EXPECT_NE(text.find("雨水流量Q = K*ψ*q*F/10000"), std::string::npos);
@@ -264,8 +279,7 @@ TEST_F(MainCalculationTest, NoPipesAreSizedAfterATableLookupOrInTheDetailedMode)
     data.A_管道数量 = 5;
     data.A_流量校正系数 = 3;
     data.A_雨水流量_ls = -1;
-    RunMainCalculation(CalculationMode::OutdoorDetailed, ListedFormula(), catalogue, FixedWidthMeasure, data, text,
-                       work);
+    RunOnRecord(CalculationMode::OutdoorDetailed, ListedFormula());
     EXPECT_EQ(data.A_管道数量, 1);
     EXPECT_EQ(data.A_流量校正系数, 1);
     EXPECT_EQ(text, "计算过程：\r\n");
@@ -281,22 +295,33 @@ TEST_F(MainCalculationTest, NoFormulaLeavesAnEmptyTextAndNoPipes)
     source.autoChoice = AutoChoiceRow{2, 0};
     const MainInputs roof =
         Inputs(CalculationMode::RoofSingleBucket, TextsAfterSwitchTo(CalculationMode::RoofSingleBucket, "500"), PvcU);
-    ASSERT_FALSE(ReadMainInputs(roof, data));
-    const FormulaChoiceResult result =
-        RunMainCalculation(roof.mode, source, catalogue, FixedWidthMeasure, data, text, work);
+    ASSERT_FALSE(Read(roof));
+    const FormulaChoiceResult result = RunOnRecord(roof.mode, source);
     EXPECT_EQ(result.kind, FormulaChoiceKind::NoFormula);
     EXPECT_EQ(text, "");
     EXPECT_TRUE(data.A_立管管径.empty());
 }
 
-TEST_F(MainCalculationTest, NoPipesIsADivisionByZero)
+TEST_F(MainCalculationTest, APipeCountThatIsNoWholeNumberIsAnInputError)
 {
-    // The per-pipe flow Q/n fails as the floating-point unit reports it; 0/0 is an invalid operation.
-    FieldTexts texts = TextsAfterSwitchTo(CalculationMode::RoofSingleBucket, "500");
-    texts[InputField::EditPipeNum] = "0";
-    EXPECT_EQ(RunError(Inputs(CalculationMode::RoofSingleBucket, texts, PvcU)), "Floating point division by zero");
-    texts[InputField::EditFlowArea] = "0";
-    EXPECT_EQ(RunError(Inputs(CalculationMode::RoofSingleBucket, texts, PvcU)), "Invalid floating point operation");
+    // The flow is shared among n pipes: 0 would divide by zero (an error box that the Enter closing
+    // it brought back), 1.5 pipes do not exist. Both are wrong inputs shown at the field.
+    for (const char* count : {"0", "0.0", "1.5", "2.", ""}) {
+        SCOPED_TRACE(count);
+        FieldTexts texts = TextsAfterSwitchTo(CalculationMode::RoofSingleBucket, "500");
+        texts[InputField::PipeCount] = count;
+        const MainCalculationResult result = CalculateMain(Inputs(CalculationMode::RoofSingleBucket, texts, PvcU),
+                                                           ListedFormula(), catalogue, FixedWidthMeasure, data, work);
+        if (std::string(count) == "2.") {
+            EXPECT_FALSE(result.inputFailure);
+            EXPECT_NEAR(result.data.A_雨水流量_ls, 25.4331317 / 2, 1e-6);
+            continue;
+        }
+        ASSERT_TRUE(result.inputFailure);
+        EXPECT_EQ(result.inputFailure->field, InputField::PipeCount);
+        EXPECT_EQ(result.inputFailure->message, "出错：[管道数量]数值有误，请检查！");
+        EXPECT_EQ(result.calcProcessText, "");
+    }
 }
 
 TEST(ReadInputValue, ChecksNumbersAndTheReturnPeriod)
@@ -331,6 +356,11 @@ TEST(ReadInputValue, ChecksNumbersAndTheReturnPeriod)
         {"0.5",    "[重现期P]",       chengdu,  false, 0}, // (lg P)^-0.017 needs P >= 1
         {"0.5",    "[重现期P]",       guanghan, false, 0},
         {"1",      "[重现期P]",       chengdu,  true,  1},
+        {"3",      "[管道数量]",      other,    true,  3},
+        {"1.0",    "[管道数量]",      other,    true,  1},
+        {"0",      "[管道数量]",      other,    false, 0}, // whole pipes, at least one
+        {"0.5",    "[管道数量]",      other,    false, 0},
+        {"2.5",    "[管道数量]",      other,    false, 0},
         {"5",      "[重现期P]",       chengdu,  true,  5},
         {"5",      "[重现期P]",       none,     false, 0}, // no city selected: every field fails
         {"500",    "[汇水面积F]",     none,     false, 0},
@@ -359,33 +389,33 @@ TEST_F(MainCalculationTest, ReadingStopsAtTheFirstBadFieldOfTheMode)
         const char* message;
     } cases[] = {
         {CalculationMode::RoofSingleBucket,
-         {InputField::EditRepeatYear},
-         InputField::EditRepeatYear,
+         {InputField::ReturnPeriod},
+         InputField::ReturnPeriod,
          "出错：[重现期P]数值有误，请检查！"},
         {CalculationMode::RoofSingleBucket,
-         {InputField::EditFlowK, InputField::EditFlowArea},
-         InputField::EditFlowArea,
+         {InputField::FlowCorrection, InputField::CatchmentArea},
+         InputField::CatchmentArea,
          "出错：[汇水面积F]数值有误，请检查！"},
         {CalculationMode::RoofSingleBucket,
-         {InputField::EditStormTime, InputField::EditRepeatYear},
-         InputField::EditStormTime,
+         {InputField::Duration, InputField::ReturnPeriod},
+         InputField::Duration,
          "出错：[降雨历时t(分钟)：]数值有误，请检查！"},
-        {CalculationMode::RoofSingleBucket, {InputField::EditXuanDiaoGuanPoDu}, std::nullopt, ""},
+        {CalculationMode::RoofSingleBucket, {InputField::HangingSlope}, std::nullopt, ""},
         {CalculationMode::RoofMultipleBuckets,
-         {InputField::EditXuanDiaoGuanPoDu},
-         InputField::EditXuanDiaoGuanPoDu,
+         {InputField::HangingSlope},
+         InputField::HangingSlope,
          "出错：[悬吊管坡度]数值有误，请检查！"},
         {CalculationMode::OutdoorEstimate,
-         {InputField::EditHengGuanPoDu},
-         InputField::EditHengGuanPoDu,
+         {InputField::OutletSlope},
+         InputField::OutletSlope,
          "出错：[管道坡度(‰)]数值有误，请检查！"},
-        {CalculationMode::OutdoorEstimate, {InputField::EditFlowK, InputField::EditXuanDiaoGuanPoDu}, std::nullopt, ""},
+        {CalculationMode::OutdoorEstimate, {InputField::FlowCorrection, InputField::HangingSlope}, std::nullopt, ""},
         {CalculationMode::OutdoorDetailed,
-         {InputField::EditStormTime},
-         InputField::EditStormTime,
+         {InputField::Duration},
+         InputField::Duration,
          "出错：[地面集水t1(分钟)]数值有误，请检查！"},
         {CalculationMode::OutdoorDetailed,
-         {InputField::EditRepeatYear, InputField::EditFlowArea, InputField::EditPipeNum, InputField::EditFlowK},
+         {InputField::ReturnPeriod, InputField::CatchmentArea, InputField::PipeCount, InputField::FlowCorrection},
          std::nullopt,
          ""},
     };
@@ -394,7 +424,7 @@ TEST_F(MainCalculationTest, ReadingStopsAtTheFirstBadFieldOfTheMode)
         FieldTexts texts = TextsAfterSwitchTo(c.mode, "500");
         for (InputField field : c.bad)
             texts[field] = "";
-        const std::optional<InputFailure> failure = ReadMainInputs(Inputs(c.mode, texts, PvcU), data);
+        const std::optional<InputFailure> failure = Read(Inputs(c.mode, texts, PvcU));
         ASSERT_EQ(failure.has_value(), c.failing.has_value());
         if (failure) {
             EXPECT_EQ(failure->field, *c.failing);
@@ -407,19 +437,18 @@ TEST_F(MainCalculationTest, ReadingFillsTheRecordForTheMode)
 {
     data.A_重现期 = 7; // what the detailed calculation put there
     FieldTexts texts = TextsAfterSwitchTo(CalculationMode::OutdoorDetailed, "500");
-    texts[InputField::EditStormTime] = "10";
-    texts[InputField::EditRepeatYear] = "3";
+    texts[InputField::Duration] = "10";
+    texts[InputField::ReturnPeriod] = "3";
     data.A_管道材质 = "earlier";
-    ASSERT_FALSE(ReadMainInputs(Inputs(CalculationMode::OutdoorDetailed, texts, Hdpe), data));
+    ASSERT_FALSE(Read(Inputs(CalculationMode::OutdoorDetailed, texts, Hdpe)));
     EXPECT_EQ(data.A_地面集水时间t1, 10);
     EXPECT_EQ(data.A_重现期, 7);
     EXPECT_EQ(data.A_横管坡度, 3);         // the default slope of the detailed mode
     EXPECT_EQ(data.A_管道材质, "earlier"); // the detailed calculation takes its materials per segment
     EXPECT_EQ(data.City, "示例市");
 
-    ASSERT_FALSE(ReadMainInputs(Inputs(CalculationMode::RoofMultipleBuckets,
-                                       TextsAfterSwitchTo(CalculationMode::RoofMultipleBuckets, "1200"), PvcU),
-                                data));
+    ASSERT_FALSE(Read(Inputs(CalculationMode::RoofMultipleBuckets,
+                             TextsAfterSwitchTo(CalculationMode::RoofMultipleBuckets, "1200"), PvcU)));
     EXPECT_EQ(data.A_重现期, 5);
     EXPECT_EQ(data.A_降雨历时, 5);
     EXPECT_EQ(data.A_地面集水时间t1, 5);
@@ -433,20 +462,17 @@ TEST_F(MainCalculationTest, ReadingFillsTheRecordForTheMode)
 TEST(MainInputTable, NamesEachFieldAndItsCaptionPerMode)
 {
     // Reading order and the modes of each row; t is read twice (into t1 first).
-    std::vector<std::string> mode2;
+    using Row = std::pair<InputField, std::string>;
+    std::vector<Row> mode2;
     for (const MainInputRow& row : MainInputTable())
         if (const char* caption = row.Caption(CalculationMode::RoofMultipleBuckets))
-            mode2.push_back(std::string(InputFieldName(row.field)) + " " + caption);
-    const std::vector<std::string> expected = {
-        "EditStormTime [降雨历时t(分钟)：]",
-        "EditHengGuanPoDu [排出管坡度(‰)：]",
-        "EditRepeatYear [重现期P]",
-        "EditFlowArea [汇水面积F]",
-        "EditStormTime [降雨历时t(分钟)：]",
-        "EditRunoffCoefficient [综合径流系数ψ]",
-        "EditPipeNum [管道数量]",
-        "EditXuanDiaoGuanPoDu [悬吊管坡度]",
-        "EditFlowK [流量校正系数k]",
+            mode2.emplace_back(row.field, caption);
+    const std::vector<Row> expected = {
+        {InputField::Duration, "[降雨历时t(分钟)：]"},   {InputField::OutletSlope, "[排出管坡度(‰)：]"},
+        {InputField::ReturnPeriod, "[重现期P]"},         {InputField::CatchmentArea, "[汇水面积F]"},
+        {InputField::Duration, "[降雨历时t(分钟)：]"},   {InputField::RunoffCoefficient, "[综合径流系数ψ]"},
+        {InputField::PipeCount, "[管道数量]"},           {InputField::HangingSlope, "[悬吊管坡度]"},
+        {InputField::FlowCorrection, "[流量校正系数k]"},
     };
     EXPECT_EQ(mode2, expected);
 }
@@ -505,8 +531,7 @@ TEST_F(MainCalculationTest, BadPipeDataIsNamedInsteadOfAnOverflow)
     catalogue.AddCustomMaterial({"坏管", {"200", "3OO", "400"}, {"195", "294", "392"}, "DN", 0.010, ""});
     const MainInputs estimate =
         Inputs(CalculationMode::OutdoorEstimate, TextsAfterSwitchTo(CalculationMode::OutdoorEstimate, "50000"), "坏管");
-    ASSERT_FALSE(ReadMainInputs(estimate, data));
-    RunMainCalculation(estimate.mode, ListedFormula(), catalogue, FixedWidthMeasure, data, text, work);
+    Run(estimate);
     EXPECT_FALSE(data.A_横管状态);
     EXPECT_NE(text.find("[管道计算(充满度1.0)]\r\n  × 管材“坏管”的公称直径第2项“3OO”不是数值！\r\n"
                         "  × 请在管道参数中改正该管材的数据\r\n"),

@@ -51,6 +51,18 @@ class FormulaPictureTest : public QObject
     Q_OBJECT
 
 private slots:
+    void powersInsideATextAreRaised()
+    {
+        // b = 9.35P^0.031: the power is drawn small and raised, not as "^0.031" on the line.
+        const auto width = [](const QString& denominator) {
+            return DrawFormulaPicture({QStringLiteral("q="), QStringLiteral("1887"), denominator,
+                                       QStringLiteral("0.695"), QStringLiteral("(L/s.ha)")},
+                                      Family())
+                .width();
+        };
+        QVERIFY(width(QStringLiteral("(t+9.35P^0.031)")) < width(QStringLiteral("(t+9.35P0.031)")));
+    }
+
     void sizeFollowsTheRecipe()
     {
         const FormulaPictureTexts texts = WorkedExample();

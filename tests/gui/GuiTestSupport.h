@@ -3,6 +3,7 @@
 
 #include "DropDownComboBox.h"
 #include "UnitStormCalc.h"
+#include "services/BalloonHint.h"
 #include "services/MessageService.h"
 
 #include <QDir>
@@ -10,8 +11,10 @@
 #include <QTemporaryDir>
 
 #include <deque>
+#include <functional>
 
-/// Records every message, balloon and dialog; answers questions and file dialogs from queues.
+/// Records every message, balloon and dialog; answers questions and file dialogs from queues. Balloons
+/// are also shown for real, so that a test sees whether one is up and where.
 class RecordingMessageService : public MessageService
 {
 public:
@@ -23,15 +26,19 @@ public:
     };
     std::vector<Message> messages;
     QStringList balloons;
-    int balloonHides = 0;
     std::deque<bool> confirmAnswers;
     std::deque<QString> fileAnswers;
     QStringList openedDocuments;
     QStringList suggestedPaths; ///< the names save dialogs were opened with
+    BalloonHint balloon;
+    /// Called as a message box would appear, so that a test can see what stands behind it.
+    std::function<void(const Message&)> onMessage;
 
     void ShowMessage(QWidget*, const QString& title, const QString& text, Icon icon) override
     {
         messages.push_back({title, text, icon});
+        if (onMessage)
+            onMessage(messages.back());
     }
     bool Confirm(QWidget*, const QString& title, const QString& text, Icon icon) override
     {
@@ -42,8 +49,13 @@ public:
         confirmAnswers.pop_front();
         return answer;
     }
-    void ShowBalloon(QWidget*, const QString& text, int) override { balloons.append(text); }
-    void HideBalloon() override { ++balloonHides; }
+    void ShowBalloon(QWidget* anchor, const QString& text, int msec) override
+    {
+        balloons.append(text);
+        balloon.ShowAt(anchor, text, msec);
+    }
+    void HideBalloon() override { balloon.HideBalloon(); }
+    bool BalloonShown() const { return balloon.isVisible(); }
     QString SaveFileName(QWidget*, const QString&, const QString& suggestedPath, const QString&, QString*) override
     {
         suggestedPaths.append(suggestedPath);

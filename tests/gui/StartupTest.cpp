@@ -320,8 +320,8 @@ private slots:
         RecordingMessageService messages;
         auto window = StartWindow(folders.TestCatalogueEnvironment(), messages);
         QVERIFY(window->StartupFinished());
-        QCOMPARE(messages.messages.size(), std::size_t{1}); // the settings could not be read
-        QCOMPARE(messages.messages[0].title, QStringLiteral("错误"));
+        QCOMPARE(messages.messages.size(), std::size_t{1}); // the settings could not be read: set aside?
+        QCOMPARE(messages.messages[0].title, QStringLiteral("询问"));
         const QString dbFile = window->DbFile();
         window.reset(); // saving fails; the database file is still removed
         QVERIFY(!QFile::exists(dbFile));

@@ -4,6 +4,7 @@
 #include "text/Utf8.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace ombrix {
 
@@ -56,7 +57,139 @@ bool IsDigit(char ch)
     return ch >= '0' && ch <= '9';
 }
 
+bool IsLetter(char ch)
+{
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+}
+
+/// Whether `ch` ends a factor: a number, a name or a closed group.
+bool EndsFactor(char ch)
+{
+    return IsDigit(ch) || ch == '.' || IsLetter(ch) || ch == ')';
+}
+
+/// The length of the evaluator's logarithm at `at`: 3 for "10g", 2 for "eg", 0 for none. Either must
+/// begin a token: in "210g" the base is 210, no common logarithm.
+std::size_t LogarithmAt(std::string_view text, std::size_t at)
+{
+    if (at > 0 && (IsDigit(text[at - 1]) || text[at - 1] == '.' || IsLetter(text[at - 1])))
+        return 0;
+    const std::string_view rest = text.substr(at);
+    if (rest.starts_with("10g"))
+        return 3;
+    if (rest.starts_with("eg"))
+        return 2;
+    return 0;
+}
+
+/// The index of the ")" that closes the "(" at `open`, or npos.
+std::size_t MatchingParenthesis(std::string_view text, std::size_t open)
+{
+    int depth = 0;
+    for (std::size_t i = open; i < text.size(); ++i) {
+        if (text[i] == '(')
+            ++depth;
+        else if (text[i] == ')' && --depth == 0)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+/// The exponent that follows a "^" at `caret`: its shown text and the index after it; none when no
+/// number, name or closed group follows.
+struct ExponentToken
+{
+    std::string_view text;
+    std::size_t end = 0;
+};
+
+std::optional<ExponentToken> ExponentAfter(std::string_view text, std::size_t caret)
+{
+    const std::size_t start = caret + 1;
+    if (start >= text.size())
+        return std::nullopt;
+    if (text[start] == '(') {
+        const std::size_t close = MatchingParenthesis(text, start);
+        if (close == std::string_view::npos || close == start + 1)
+            return std::nullopt;
+        return ExponentToken{text.substr(start + 1, close - start - 1), close + 1};
+    }
+    std::size_t end = start;
+    if (IsDigit(text[start]) || text[start] == '.') {
+        while (end < text.size() && (IsDigit(text[end]) || text[end] == '.'))
+            ++end;
+    } else {
+        while (end < text.size() && IsLetter(text[end]))
+            ++end;
+    }
+    if (end == start)
+        return std::nullopt;
+    return ExponentToken{text.substr(start, end - start), end};
+}
+
+/// A whole formula's denominator "(t+7)^0.656" shown as "(t+7)" with the exponent "0.656"; any other
+/// text stays whole with no exponent.
+void SplitTrailingPower(const std::string& denominator, std::string& base, std::string& exponent)
+{
+    base = denominator;
+    exponent.clear();
+    if (denominator.empty() || denominator[0] != '(')
+        return;
+    const std::size_t close = MatchingParenthesis(denominator, 0);
+    if (close == std::string::npos || close + 1 >= denominator.size() || denominator[close + 1] != '^')
+        return;
+    const std::optional<ExponentToken> power = ExponentAfter(denominator, close + 1);
+    if (!power || power->end != denominator.size())
+        return;
+    base = denominator.substr(0, close + 1);
+    exponent = std::string(power->text);
+}
+
 } // namespace
+
+std::string EngineeringNotation(std::string_view text)
+{
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (const std::size_t length = LogarithmAt(text, i)) {
+            shown += length == 3 ? "lg" : "ln";
+            i += length - 1;
+            continue;
+        }
+        if (text[i] == '*' && !shown.empty() && EndsFactor(shown.back()) && i + 1 < text.size()) {
+            const char next = text[i + 1];
+            // "2*e" is not "2e", which reads as a number's exponent; "2*3" is not 23.
+            const bool constantE = (next == 'e' || next == 'E') && LogarithmAt(text, i + 1) == 0;
+            if (LogarithmAt(text, i + 1) > 0 || next == '(' || (IsLetter(next) && !constantE))
+                continue;
+        }
+        shown += text[i];
+    }
+    return shown;
+}
+
+std::vector<FormulaTextRun> SplitExponents(std::string_view text)
+{
+    std::vector<FormulaTextRun> runs;
+    std::string normal;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::optional<ExponentToken> power =
+            text[i] == '^' ? ExponentAfter(text, i) : std::optional<ExponentToken>();
+        if (!power) {
+            normal += text[i];
+            continue;
+        }
+        if (!normal.empty())
+            runs.push_back({std::move(normal), false});
+        normal.clear();
+        runs.push_back({std::string(power->text), true});
+        i = power->end - 1;
+    }
+    if (!normal.empty() || runs.empty())
+        runs.push_back({std::move(normal), false});
+    return runs;
+}
 
 FormulaTexts BuildFormulaTexts(const TFormulaObject& formula)
 {
@@ -71,24 +204,24 @@ FormulaTexts BuildFormulaTexts(const TFormulaObject& formula)
     texts.symbol = SymbolText(type);
     texts.logWord = LogWord(type);
     const std::string& log = texts.logWord;
-    texts.display = texts.symbol;
+    std::string body;
     std::string computable;
 
     if (IsFreeForm(formula)) {
         texts.numerator = c;
         texts.denominator = a1c;
-        texts.display += c + "/" + a1c;
+        body = c + "/" + a1c;
         computable = "(" + c + ")/(" + a1c + ")";
     } else if (type & StyleTwo) {
         texts.denominator = "(t+" + b + ")";
         texts.exponent = n;
         if (IsZeroCoefficient(a1c)) {
             texts.numerator = a1;
-            texts.display += "(" + a1 + ")/(t+" + b + ")^" + n;
+            body = "(" + a1 + ")/(t+" + b + ")^" + n;
             computable = "(" + a1 + ")/(t+" + b + ")^(" + n + ")";
         } else {
             texts.numerator = a1 + "+" + a1c + log + "P";
-            texts.display += "(" + a1 + "+" + a1c + log + "P)/(t+" + b + ")^" + n;
+            body = "(" + a1 + "+" + a1c + log + "P)/(t+" + b + ")^" + n;
             computable = "(" + a1 + "+" + a1c + "*" + log + "P)/(t+" + b + ")^(" + n + ")";
         }
     } else if (type & StyleOne) {
@@ -98,17 +231,23 @@ FormulaTexts BuildFormulaTexts(const TFormulaObject& formula)
         texts.exponent = n;
         if (IsZeroCoefficient(c)) {
             texts.numerator = a1;
-            texts.display += a1 + "/(t" + signedB + ")^" + n;
+            body = a1 + "/(t" + signedB + ")^" + n;
             computable = a1 + "/(t" + signedB + ")^(" + n + ")";
         } else {
             texts.numerator = a1 + "(1+" + c + log + "P)";
-            texts.display += a1 + "(1+" + c + log + "P)/(t" + signedB + ")^" + n;
+            body = a1 + "(1+" + c + log + "P)/(t" + signedB + ")^" + n;
             computable = a1 + "*(1+" + c + "*" + log + "P)/(t" + signedB + ")^(" + n + ")";
         }
     }
 
+    // What is shown reads as an engineer writes it; what is computed keeps the texts as they stand.
+    texts.numerator = EngineeringNotation(texts.numerator);
+    texts.denominator = EngineeringNotation(texts.denominator);
+    texts.exponent = EngineeringNotation(texts.exponent);
+    if (IsFreeForm(formula))
+        SplitTrailingPower(std::string(texts.denominator), texts.denominator, texts.exponent);
     texts.unit = UnitText(type);
-    texts.display += " " + texts.unit;
+    texts.display = texts.symbol + EngineeringNotation(body) + " " + texts.unit;
     texts.computable = RewriteComputableText(computable);
     return texts;
 }

@@ -4,6 +4,8 @@
 #include "catalogue/FormulaObject.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace ombrix {
 
@@ -23,7 +25,7 @@ struct FormulaTexts
     std::string computable;  ///< the text for the evaluator with P and t still as letters
 };
 
-/// Builds the texts of `formula` from its parameter texts (used as they stand) and its type bits.
+/// Builds the texts of `formula` from its parameter texts and its type bits.
 ///
 /// Bodies, by the first matching case:
 /// - a1 is "@" (after trimming): the formula is given whole, numerator `c`, denominator `a1c`;
@@ -31,12 +33,35 @@ struct FormulaTexts
 /// - style one (0x100): A1(1 + C·log P)/(t + b)^n, b keeping its own sign when it has one;
 /// - anything else: no body, and an empty computable text (its evaluation then fails).
 /// A logarithm coefficient (c in style one, a1c in style two) of "0" drops the log term.
-/// `computable` has been through RewriteComputableText.
+/// `computable` has been through RewriteComputableText and holds the parameter texts as they stand.
+/// The shown texts (numerator, denominator, exponent, display) are in EngineeringNotation; a whole
+/// formula whose denominator ends in a power, "(t+7)^0.656", shows that power as the exponent.
 FormulaTexts BuildFormulaTexts(const TFormulaObject& formula);
 
 /// Builds the texts and stores the display and computable texts in the formula's A_显示公式 and
 /// A_计算公式. Must run again before every evaluation: CalcIntensity writes P and t into A_计算公式.
 FormulaTexts ShowFormula(TFormulaObject& formula);
+
+/// A formula text as an engineer writes it, from the notation the evaluator reads: the logarithm
+/// operators "10g" and "eg" (base 10 and base e before the operator "g") become "lg" and "ln", and a "*"
+/// whose product reads without it is dropped: between a number, a letter or ")" and a following letter,
+/// "(" or logarithm ("0.49*10g(x)" → "0.49lg(x)", "0.707*lgP" → "0.707lgP"). A "*" stays between two
+/// numbers and before the constant e, where dropping it would change how the text reads. Powers keep
+/// their "^"; where a display can raise them, SplitExponents finds them. Texts already written this
+/// way come back unchanged.
+std::string EngineeringNotation(std::string_view text);
+
+/// A piece of a shown formula text: normal or raised as an exponent.
+struct FormulaTextRun
+{
+    std::string text;
+    bool raised = false;
+};
+
+/// Splits a shown formula text at its powers: every "^" followed by a number, a name or a group in
+/// parentheses becomes a raised run holding that number, name or the group's inside; the "^" itself is
+/// dropped. "(t+9.35P^0.031)" → "(t+9.35P", raised "0.031", ")". A text without "^" is one run.
+std::vector<FormulaTextRun> SplitExponents(std::string_view text);
 
 /// Turns a composed formula text into what the evaluator reads, in this order, each step once:
 /// 1. "*" before every "(" that directly follows a digit (implicit multiplication made explicit);

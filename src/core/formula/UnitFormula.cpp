@@ -325,6 +325,7 @@ FormulaProgram::FormulaProgram(std::string_view text, bool withVariables)
         case 'g':
             return emit({Code::Log});
         default: // an unmatched "(" is read as an operand, which it is not
+            readsEveryOperand_ = false;
             return emit(Fail(UnknownOperand));
         }
     };
@@ -344,11 +345,15 @@ FormulaProgram::FormulaProgram(std::string_view text, bool withVariables)
         } else if (IsDecimalToken(operand)) {
             if (const std::optional<double> value = ParseNumber(operand))
                 emit({Code::Push, 0, *value});
-            else
+            else {
+                readsEveryOperand_ = false;
                 emit(Fail("'" + QuoteForMessage(operand) + "' is not a valid floating point value"));
+            }
         } else {
             const auto constant = std::find_if(std::begin(Constants), std::end(Constants),
                                                [&](const auto& entry) { return entry.first == operand; });
+            if (constant == std::end(Constants))
+                readsEveryOperand_ = false;
             emit(constant != std::end(Constants) ? Step{Code::Push, 0, constant->second} : Fail(UnknownOperand));
         }
         operand.clear();
@@ -397,6 +402,7 @@ FormulaProgram::FormulaProgram(std::string_view text, bool withVariables)
         operandOnly_ = true;
         depth_ = 1;
         if (firstIsOperator) {
+            readsEveryOperand_ = false;
             steps_.clear();
             messages_.clear();
             steps_.push_back(Fail(UnknownOperand));
@@ -480,6 +486,26 @@ std::optional<double> ValueAsWritten(double value)
     if (!IsDecimalToken(text))
         return std::nullopt;
     return ParseNumber(text);
+}
+
+TFormulaProgram::TFormulaProgram(const std::string& text, char variable)
+    : program_(text, true), usable_(!text.empty() && program_.SubstitutionEquivalent() && program_.ReadsEveryOperand())
+{
+    // The program takes P and T for variables: the text may carry the one asked for, not the other.
+    const char letter = static_cast<char>(variable | 0x20);
+    const char other = letter == 't' ? 'p' : letter == 'p' ? 't' : 0;
+    if (!other || std::any_of(text.begin(), text.end(), [other](char ch) { return (ch | 0x20) == other; }))
+        usable_ = false;
+}
+
+double TFormulaProgram::Calc(double value) const
+{
+    // The variable's number as the text would carry it: at most 15 significant digits. A negative
+    // number or one written with an exponent ("1.5E-7") is no operand in a text: refused as Calc would.
+    const std::optional<double> written = ValueAsWritten(value);
+    if (!written)
+        throw Error(UnknownOperand);
+    return program_.Run(*written, *written);
 }
 
 } // namespace ombrix

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -59,6 +60,10 @@ public:
     /// the numbers written in.
     bool SubstitutionEquivalent() const { return substitutionEquivalent_; }
 
+    /// Whether every operand of the text reads as a number, a constant or a variable: no run can fail
+    /// with "无法识别的数值!" or a number out of range.
+    bool ReadsEveryOperand() const { return readsEveryOperand_; }
+
 private:
     enum class Code : std::uint8_t {
         Push,  ///< a number
@@ -88,11 +93,38 @@ private:
     std::size_t depth_ = 0;    ///< the deepest the value stack gets
     bool operandOnly_ = false; ///< the text is one token: its operand value is the result
     bool substitutionEquivalent_ = true;
+    bool readsEveryOperand_ = true;
 };
 
 /// The value a number has once written into a formula text in the general format and read back, or
 /// none when the written form is no operand the evaluator reads (a sign, an exponent with a sign,
 /// "INF"): then only writing the text and calling TFormula::Calc gives what the program computes.
 std::optional<double> ValueAsWritten(double value);
+
+/// One text evaluated for many values of a variable, converted to postfix once (a curve of q over t).
+///
+/// The variable is an operand standing alone between operators, as the "t" of "(t+8)"; Calc(v) gives
+/// exactly what TFormula::Calc gives for the text with that operand written as FormatGeneral(v). A
+/// text where the letter also sits inside a longer operand ("2t"), or with an operand TFormula cannot
+/// read, is not Usable(): evaluate it through TFormula::Calc after replacing the letter, which also
+/// reports its errors as a calculation does.
+class TFormulaProgram
+{
+public:
+    /// `variable`: P or T, matched in either case (both cases are written over by the calculation's
+    /// replacement); a text that also holds the other of the two letters is not Usable().
+    TFormulaProgram(const std::string& text, char variable);
+
+    bool Usable() const { return usable_; }
+
+    /// The value for `value` of the variable; throws ombrix::Error with TFormula's messages. A value
+    /// whose general form is no plain decimal (negative, or written with an exponent) is refused with
+    /// "无法识别的数值!".
+    double Calc(double value) const;
+
+private:
+    FormulaProgram program_;
+    bool usable_ = false;
+};
 
 } // namespace ombrix

@@ -37,6 +37,8 @@ public:
     /// Every material of MaterialNames with its MaterialData, the custom file read once for the whole
     /// list: a file of thousands of sections costs one reading, not one per material.
     std::vector<PipeMaterialData> Materials() const;
+    /// The full path of 自定义管道.ini (UTF-8), which the pipe editor writes.
+    const std::string& CustomPipeFile() const { return customPipeFile_; }
 
 protected:
     std::optional<RiserSize> SmallestRiser(const std::string& category, double minimumCapacityLs) const override;

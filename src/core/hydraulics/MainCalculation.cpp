@@ -7,6 +7,8 @@
 #include "text/Utf8.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace ombrix {
 
@@ -18,23 +20,23 @@ constexpr const char* SlopeCaptionRoof = "[排出管坡度(‰)：]";
 /// Input rows in reading order; captions by mode 1–4, nullptr where the mode does not read the row.
 /// The duration and slope captions are those of the fields' name buttons in each mode.
 const MainInputRow InputRows[] = {
-    {InputField::EditStormTime,
+    {InputField::Duration,
      &TAllData::A_地面集水时间t1,
      {StormTimeCaption, StormTimeCaption, StormTimeCaption, "[地面集水t1(分钟)]"}},
-    {InputField::EditHengGuanPoDu,
+    {InputField::OutletSlope,
      &TAllData::A_横管坡度,
      {SlopeCaptionRoof, SlopeCaptionRoof, "[管道坡度(‰)]", "[默认坡度(‰)：]"}},
-    {InputField::EditRepeatYear,
+    {InputField::ReturnPeriod,
      &TAllData::A_重现期,
      {ReturnPeriodCaption, ReturnPeriodCaption, ReturnPeriodCaption, nullptr}},
-    {InputField::EditFlowArea, &TAllData::A_汇水面积, {"[汇水面积F]", "[汇水面积F]", "[汇水面积F]", nullptr}},
-    {InputField::EditStormTime, &TAllData::A_降雨历时, {StormTimeCaption, StormTimeCaption, StormTimeCaption, nullptr}},
-    {InputField::EditRunoffCoefficient,
+    {InputField::CatchmentArea, &TAllData::A_汇水面积, {"[汇水面积F]", "[汇水面积F]", "[汇水面积F]", nullptr}},
+    {InputField::Duration, &TAllData::A_降雨历时, {StormTimeCaption, StormTimeCaption, StormTimeCaption, nullptr}},
+    {InputField::RunoffCoefficient,
      &TAllData::A_综合径流系数,
      {"[综合径流系数ψ]", "[综合径流系数ψ]", "[综合径流系数ψ]", nullptr}},
-    {InputField::EditPipeNum, &TAllData::A_管道数量, {"[管道数量]", "[管道数量]", "[管道数量]", nullptr}},
-    {InputField::EditXuanDiaoGuanPoDu, &TAllData::A_悬吊管坡度, {nullptr, "[悬吊管坡度]", nullptr, nullptr}},
-    {InputField::EditFlowK, &TAllData::A_流量校正系数, {"[流量校正系数k]", "[流量校正系数k]", nullptr, nullptr}},
+    {InputField::PipeCount, &TAllData::A_管道数量, {PipeCountCaption, PipeCountCaption, PipeCountCaption, nullptr}},
+    {InputField::HangingSlope, &TAllData::A_悬吊管坡度, {nullptr, "[悬吊管坡度]", nullptr, nullptr}},
+    {InputField::FlowCorrection, &TAllData::A_流量校正系数, {"[流量校正系数k]", "[流量校正系数k]", nullptr, nullptr}},
 };
 
 bool IsRoofMode(CalculationMode mode)
@@ -207,29 +209,6 @@ void AppendPipeText(CalculationMode mode, const TextMeasure& measure, TAllData& 
 
 } // namespace
 
-const char* InputFieldName(InputField field)
-{
-    switch (field) {
-    case InputField::EditStormTime:
-        return "EditStormTime";
-    case InputField::EditHengGuanPoDu:
-        return "EditHengGuanPoDu";
-    case InputField::EditRepeatYear:
-        return "EditRepeatYear";
-    case InputField::EditFlowArea:
-        return "EditFlowArea";
-    case InputField::EditRunoffCoefficient:
-        return "EditRunoffCoefficient";
-    case InputField::EditPipeNum:
-        return "EditPipeNum";
-    case InputField::EditXuanDiaoGuanPoDu:
-        return "EditXuanDiaoGuanPoDu";
-    case InputField::EditFlowK:
-        return "EditFlowK";
-    }
-    return "";
-}
-
 const char* MainInputRow::Caption(CalculationMode mode) const
 {
     const int index = static_cast<int>(mode) - 1;
@@ -266,6 +245,9 @@ InputReading ReadInputValue(std::string_view text, std::string_view caption,
         if (valid && (*selectedCity == "成都" || *selectedCity == "广汉"))
             valid = *value >= 1.0;
     }
+    // The flow is shared among whole pipes: 0 would divide by zero, 1.5 pipes do not exist.
+    if (valid && caption == PipeCountCaption)
+        valid = *value >= 1.0 && std::floor(*value) == *value;
     if (valid)
         reading.value = value;
     else
@@ -273,18 +255,23 @@ InputReading ReadInputValue(std::string_view text, std::string_view caption,
     return reading;
 }
 
-std::optional<InputFailure> ReadMainInputs(const MainInputs& inputs, TAllData& data)
+InputsRead ReadMainInputs(const MainInputs& inputs, TAllData record)
 {
+    InputsRead read{std::move(record), std::nullopt};
+    TAllData& data = read.data;
     data.A_管道数量 = 1;
     data.A_流量校正系数 = 1;
     for (const MainInputRow& row : MainInputTable()) {
         const char* caption = row.Caption(inputs.mode);
         if (!caption)
             continue;
-        const std::string text = inputs.fieldText ? inputs.fieldText(row.field) : std::string();
-        const InputReading reading = ReadInputValue(text, caption, inputs.city);
-        if (!reading.value)
-            return InputFailure{row.field, reading.message};
+        const auto text = inputs.fields.find(row.field);
+        const InputReading reading =
+            ReadInputValue(text == inputs.fields.end() ? std::string_view() : text->second, caption, inputs.city);
+        if (!reading.value) {
+            read.failure = InputFailure{row.field, reading.message};
+            return read;
+        }
         data.*row.target = *reading.value;
     }
     if (SizesPipes(inputs.mode))
@@ -292,7 +279,7 @@ std::optional<InputFailure> ReadMainInputs(const MainInputs& inputs, TAllData& d
     data.A_按内径计算 = inputs.byInner;
     data.Province = inputs.province.value_or(std::string());
     data.City = inputs.city.value_or(std::string());
-    return std::nullopt;
+    return read;
 }
 
 void CalcPipes(CalculationMode mode, const PipeCatalogue& pipes, const TextMeasure& measure, TAllData& data,
@@ -324,10 +311,13 @@ void CalcPipes(CalculationMode mode, const PipeCatalogue& pipes, const TextMeasu
     AppendPipeText(mode, widthOf, data, problems, calcProcessText);
 }
 
-FormulaChoiceResult RunMainCalculation(CalculationMode mode, const FormulaSource& source, const PipeCatalogue& pipes,
-                                       const TextMeasure& measure, TAllData& data, std::string& calcProcessText,
-                                       TFormulaObject& workFormula)
+MainCalculationResult RunMainCalculation(CalculationMode mode, const FormulaSource& source, const PipeCatalogue& pipes,
+                                         const TextMeasure& measure, TAllData record, TFormulaObject& workFormula)
 {
+    MainCalculationResult result;
+    result.data = std::move(record);
+    TAllData& data = result.data;
+    std::string& calcProcessText = result.calcProcessText;
     // Fields the mode does not ask for count as 1, whatever an earlier mode left.
     if (mode == CalculationMode::OutdoorEstimate || mode == CalculationMode::OutdoorDetailed)
         data.A_流量校正系数 = 1;
@@ -340,13 +330,25 @@ FormulaChoiceResult RunMainCalculation(CalculationMode mode, const FormulaSource
     CalculationContext context{
         data, calcProcessText, workFormula, mode == CalculationMode::OutdoorDetailed,
         [&widthOf](const std::string& text, int width) { return PadToWidth(text, width, " ", widthOf); }};
-    FormulaChoiceResult result =
-        ChooseAndCalculate(source.formulas, source.autoChoice, source.listed, source.lookup, context);
+    result.choice = ChooseAndCalculate(source.formulas, source.autoChoice, source.listed, source.lookup, context);
 
-    const bool fromFormula = result.intensityComputed && result.kind != FormulaChoiceKind::TableLookup;
+    const bool fromFormula = result.choice.intensityComputed && result.choice.kind != FormulaChoiceKind::TableLookup;
     if (fromFormula && SizesPipes(mode))
         CalcPipes(mode, pipes, widthOf, data, calcProcessText);
     return result;
+}
+
+MainCalculationResult CalculateMain(const MainInputs& inputs, const FormulaSource& source, const PipeCatalogue& pipes,
+                                    const TextMeasure& measure, TAllData record, TFormulaObject& workFormula)
+{
+    InputsRead read = ReadMainInputs(inputs, std::move(record));
+    if (read.failure) {
+        MainCalculationResult result;
+        result.inputFailure = std::move(read.failure);
+        result.data = std::move(read.data);
+        return result;
+    }
+    return RunMainCalculation(inputs.mode, source, pipes, measure, std::move(read.data), workFormula);
 }
 
 } // namespace ombrix

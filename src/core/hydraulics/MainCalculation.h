@@ -9,7 +9,7 @@
 #include "hydraulics/TextPadding.h"
 
 #include <array>
-#include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,20 +28,20 @@ enum class CalculationMode {
 // ---------------------------------------------------------------------------------------------------
 // Inputs
 
-/// The numeric fields of the main window, named as their edits.
+/// The numeric inputs of the main calculation.
 enum class InputField {
-    EditStormTime,
-    EditHengGuanPoDu,
-    EditRepeatYear,
-    EditFlowArea,
-    EditRunoffCoefficient,
-    EditPipeNum,
-    EditXuanDiaoGuanPoDu,
-    EditFlowK,
+    Duration,          ///< rainfall duration t (in the detailed calculation: ground collection time t1), min
+    OutletSlope,       ///< slope of the outlet pipe, of the pipe (estimate), the default slope (detailed), ‰
+    ReturnPeriod,      ///< return period P, years
+    CatchmentArea,     ///< catchment area F, m²
+    RunoffCoefficient, ///< composite runoff coefficient ψ
+    PipeCount,         ///< number of pipes n sharing the flow
+    HangingSlope,      ///< slope of the hanging pipe (several buckets), ‰
+    FlowCorrection,    ///< flow correction factor k
 };
 
-/// The object name of a field's edit ("EditStormTime" …).
-const char* InputFieldName(InputField field);
+/// The texts of the numeric inputs as the user typed them; a missing field reads as an empty text.
+using FieldTexts = std::map<InputField, std::string>;
 
 /// One row of the input table: a field, the record field it is read into, and the caption its error
 /// message names in each mode (nullptr in a mode that does not read the row). Two captions follow the
@@ -63,6 +63,8 @@ std::span<const MainInputRow> MainInputTable();
 
 /// The caption of the return period: its value must also have a logarithm.
 inline constexpr const char* ReturnPeriodCaption = "[重现期P]";
+/// The caption of the number of pipes: a whole number of at least 1.
+inline constexpr const char* PipeCountCaption = "[管道数量]";
 
 /// The balloon text for a field that does not read: "出错：" + caption + "数值有误，请检查！".
 std::string InputErrorMessage(std::string_view caption);
@@ -78,16 +80,17 @@ struct InputReading
 /// allowed; no sign, no exponent (the field's key filter lets nothing else through).
 /// Fails with no city selected (`selectedCity` none), whatever the field. For the caption
 /// ReturnPeriodCaption the value must have a common and a natural logarithm (P > 0), and for the
-/// cities "成都" and "广汉", whose formulas raise lg P to the power −0.017, also P ≥ 1.
+/// cities "成都" and "广汉", whose formulas raise lg P to the power −0.017, also P ≥ 1. For
+/// PipeCountCaption it must be a whole number of at least 1: the flow is shared among n pipes.
 InputReading ReadInputValue(std::string_view text, std::string_view caption,
                             const std::optional<std::string>& selectedCity);
 
-/// What the window holds for one calculation besides the formula.
+/// What the window (or a script) holds for one calculation besides the formula.
 struct MainInputs
 {
     CalculationMode mode = CalculationMode::RoofSingleBucket;
-    std::function<std::string(InputField)> fieldText; ///< the text of a numeric field
-    std::optional<std::string> province;              ///< selected items; none when nothing is selected
+    FieldTexts fields;                   ///< the texts of the numeric inputs
+    std::optional<std::string> province; ///< selected items; none when nothing is selected
     std::optional<std::string> city;
     std::string material; ///< the selected pipe material
     bool byInner = false; ///< 按内径计算
@@ -100,11 +103,18 @@ struct InputFailure
     std::string message;
 };
 
-/// Sets n and k to 1, reads the mode's rows of MainInputTable in order into `data`, then the material
-/// (modes 1–3), the by-inner flag, province and city. Stops at the first field that fails and returns
-/// it; the rows read before it keep their new values. Modes 3 and 4 leave k at 1, mode 4 leaves n at 1
-/// and P, F, t and ψ as the detailed calculation put them.
-std::optional<InputFailure> ReadMainInputs(const MainInputs& inputs, TAllData& data);
+/// The record after reading the inputs, or the first field that did not read.
+struct InputsRead
+{
+    TAllData data;                       ///< the rows read before a failure keep their new values
+    std::optional<InputFailure> failure; ///< none when every field of the mode read
+};
+
+/// Sets n and k to 1, reads the mode's rows of MainInputTable in order into a copy of `record`, then
+/// the material (modes 1–3), the by-inner flag, province and city. Stops at the first field that
+/// fails. Modes 3 and 4 leave k at 1, mode 4 leaves n at 1 and P, F, t and ψ as the detailed
+/// calculation put them into `record`.
+InputsRead ReadMainInputs(const MainInputs& inputs, TAllData record);
 
 // ---------------------------------------------------------------------------------------------------
 // The run
@@ -135,15 +145,30 @@ struct FormulaSource
 void CalcPipes(CalculationMode mode, const PipeCatalogue& pipes, const TextMeasure& measure, TAllData& data,
                std::string& calcProcessText);
 
-/// The whole calculation after ReadMainInputs: n and k of 1 where the mode does not read them,
-/// `calcProcessText` restarted as "计算过程：" CR LF, the formula chosen and computed
-/// (ChooseAndCalculate; in mode 4 in the detailed form: no per-pipe flow, no text), and CalcPipes in
-/// modes 1–3 when the intensity came from a formula (not after a table lookup, which writes its own
-/// flow block). Errors of the evaluation and of the division by n = 0 ("Floating point division by
-/// zero", or "Invalid floating point operation" when the flow is 0 as well) propagate as ombrix::Error;
-/// the text is not to be shown then.
-FormulaChoiceResult RunMainCalculation(CalculationMode mode, const FormulaSource& source, const PipeCatalogue& pipes,
-                                       const TextMeasure& measure, TAllData& data, std::string& calcProcessText,
-                                       TFormulaObject& workFormula);
+/// What a calculation produced.
+struct MainCalculationResult
+{
+    /// An input that did not read: nothing was computed, `data` holds what was read before it and
+    /// `calcProcessText` is empty.
+    std::optional<InputFailure> inputFailure;
+    TAllData data;               ///< the record: inputs and results
+    std::string calcProcessText; ///< the calculation text, CR LF line ends
+    FormulaChoiceResult choice;  ///< how the formula came about and what the formula panel shows
+};
+
+/// The whole calculation after the inputs were read: n and k of 1 where the mode does not read them,
+/// the text started as "计算过程：" CR LF, the formula chosen and computed (ChooseAndCalculate; in
+/// mode 4 in the detailed form: no per-pipe flow, no text), and CalcPipes in modes 1–3 when the
+/// intensity came from a formula (not after a table lookup, which writes its own flow block).
+/// `workFormula` receives interpolated or evaluated parameters; `choice.currentFormula` may point at
+/// it. Errors of the evaluation and of the division by n = 0 ("Floating point division by zero", or
+/// "Invalid floating point operation" when the flow is 0 as well) propagate as ombrix::Error.
+MainCalculationResult RunMainCalculation(CalculationMode mode, const FormulaSource& source, const PipeCatalogue& pipes,
+                                         const TextMeasure& measure, TAllData record, TFormulaObject& workFormula);
+
+/// ReadMainInputs, then RunMainCalculation when every field read: one calculation of the main window
+/// from the texts of its fields, as after a change of any input.
+MainCalculationResult CalculateMain(const MainInputs& inputs, const FormulaSource& source, const PipeCatalogue& pipes,
+                                    const TextMeasure& measure, TAllData record, TFormulaObject& workFormula);
 
 } // namespace ombrix

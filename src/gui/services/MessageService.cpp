@@ -1,10 +1,11 @@
 // The real message boxes, balloon hints and file dialogs.
 #include "services/MessageService.h"
 
+#include "services/BalloonHint.h"
+
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QToolTip>
 #include <QUrl>
 #include <QWidget>
 
@@ -27,6 +28,10 @@ QMessageBox::Icon ToQt(MessageService::Icon icon)
 }
 } // namespace
 
+QtMessageService::QtMessageService() = default;
+
+QtMessageService::~QtMessageService() = default;
+
 void QtMessageService::ShowMessage(QWidget* parent, const QString& title, const QString& text, Icon icon)
 {
     QMessageBox box(ToQt(icon), title, text, QMessageBox::Ok, parent);
@@ -41,15 +46,15 @@ bool QtMessageService::Confirm(QWidget* parent, const QString& title, const QStr
 
 void QtMessageService::ShowBalloon(QWidget* anchor, const QString& text, int msec)
 {
-    if (!anchor)
-        return;
-    const QPoint below = anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height()));
-    QToolTip::showText(below, text, anchor, QRect(), msec);
+    if (!balloon_)
+        balloon_ = std::make_unique<BalloonHint>();
+    balloon_->ShowAt(anchor, text, msec);
 }
 
 void QtMessageService::HideBalloon()
 {
-    QToolTip::hideText();
+    if (balloon_)
+        balloon_->HideBalloon();
 }
 
 QString QtMessageService::SaveFileName(QWidget* parent, const QString& caption, const QString& suggestedPath,
@@ -67,4 +72,10 @@ QString QtMessageService::OpenFileName(QWidget* parent, const QString& caption, 
 void QtMessageService::OpenDocument(const QString& path)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+QStringList QtMessageService::OpenFileNames(QWidget* parent, const QString& caption, const QString& folder,
+                                            const QString& filters)
+{
+    return QFileDialog::getOpenFileNames(parent, caption, folder, filters);
 }

@@ -3,7 +3,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+#include <memory>
+
+class BalloonHint;
 class QWidget;
 
 class MessageService
@@ -23,7 +27,8 @@ public:
     virtual void ShowMessage(QWidget* parent, const QString& title, const QString& text, Icon icon) = 0;
     /// OK / Cancel; true for OK.
     virtual bool Confirm(QWidget* parent, const QString& title, const QString& text, Icon icon) = 0;
-    /// A balloon hint pointing at `anchor`, hidden after `msec`.
+    /// The error balloon pointing at `anchor` (an input whose value is wrong), hidden after `msec` or by
+    /// HideBalloon. There is one balloon: showing it for another input moves it there.
     virtual void ShowBalloon(QWidget* anchor, const QString& text, int msec) = 0;
     virtual void HideBalloon() = 0;
     /// A save dialog; empty when cancelled. `selectedFilter` receives the chosen filter.
@@ -33,12 +38,23 @@ public:
                                  const QString& filters) = 0;
     /// Opens a document with the desktop's default program.
     virtual void OpenDocument(const QString& path) = 0;
+    /// An open dialog that lets the user choose several existing files; empty when cancelled. By default
+    /// the one-file dialog.
+    virtual QStringList OpenFileNames(QWidget* parent, const QString& caption, const QString& folder,
+                                      const QString& filters)
+    {
+        const QString one = OpenFileName(parent, caption, folder, filters);
+        return one.isEmpty() ? QStringList() : QStringList{one};
+    }
 };
 
 /// The real dialogs.
 class QtMessageService : public MessageService
 {
 public:
+    QtMessageService();
+    ~QtMessageService() override;
+
     void ShowMessage(QWidget* parent, const QString& title, const QString& text, Icon icon) override;
     bool Confirm(QWidget* parent, const QString& title, const QString& text, Icon icon) override;
     void ShowBalloon(QWidget* anchor, const QString& text, int msec) override;
@@ -48,4 +64,9 @@ public:
     QString OpenFileName(QWidget* parent, const QString& caption, const QString& folder,
                          const QString& filters) override;
     void OpenDocument(const QString& path) override;
+    QStringList OpenFileNames(QWidget* parent, const QString& caption, const QString& folder,
+                              const QString& filters) override;
+
+private:
+    std::unique_ptr<BalloonHint> balloon_; ///< made on first use
 };
