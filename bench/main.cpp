@@ -22,19 +22,21 @@ public:
     {
         for (const auto& run : runs)
             if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                cpuTimes_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+                // In seconds: the benchmarks report in different units.
+                cpuTimes_[run.benchmark_name()] =
+                    run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         ConsoleReporter::ReportRuns(runs);
     }
     void PrintRatios() const
     {
-        std::printf("\n%-40s %10s %8s\n", "ratio", "measured", "goal");
+        std::printf("\n%-48s %10s %8s\n", "ratio", "measured", "goal");
         for (const auto& pair : RatioPairs()) {
             const auto candidate = cpuTimes_.find(pair.candidate);
             const auto baseline = cpuTimes_.find(pair.baseline);
             if (candidate == cpuTimes_.end() || baseline == cpuTimes_.end() || baseline->second <= 0)
                 continue;
-            const double ratio = candidate->second / baseline->second;
-            std::printf("%-40s %9.1fx %7.0fx %s\n", (pair.candidate + " / " + pair.baseline).c_str(), ratio, pair.goal,
+            const double ratio = (candidate->second / pair.candidateItems) / (baseline->second / pair.baselineItems);
+            std::printf("%-48s %9.2fx %7.1fx %s\n", (pair.candidate + " / " + pair.baseline).c_str(), ratio, pair.goal,
                         ratio < pair.goal ? "ok" : "ABOVE GOAL");
         }
     }

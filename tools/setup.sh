@@ -15,6 +15,7 @@ OMBRIX_PACKAGES=(
     libbenchmark-dev
     fonts-noto-cjk
     qt6-translations-l10n
+    poppler-utils
 )
 
 ombrix_install_packages()

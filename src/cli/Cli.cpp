@@ -21,6 +21,10 @@ const Command Commands[] = {
      "<省份> <城市> --mode 1|2|3 [-P 年] [-t 分钟] [-F 汇水面积m2] [--psi ψ] [-k k] [--slope ‰] "
      "[--hang-slope ‰] [-n 管道数量] [--pipe 名称|序号] [--inner] [--formula N] [--json]",
      "屋面单斗(1)、屋面多斗(2)重力流或室外估算(3)：设计流量与管径，输出计算过程", CmdCalc},
+    {"detail",
+     "<数据文件> <省份> <城市> [--recalc] [--t1 分钟] [--slope ‰] [--by-inner] [--formula N] [--save 输出文件] "
+     "[--json]",
+     "室外详算：计算“室外详算数据”文件的管段表（默认初算，--recalc 为复算），输出计算表", CmdDetail},
     {"pipes", "[--json]", "列出管道材质及其管径、内径、粗糙系数", CmdPipes},
     {"check-catalogue", "[--shipped-only]",
      "按程序的算法检查每个可见公式、每个城市的自动选择和管道表；有问题时退出码为1", CmdCheckCatalogue},

@@ -48,6 +48,7 @@ int CmdCities(const std::vector<std::string>& words, CliContext& context);
 int CmdFormulas(const std::vector<std::string>& words, CliContext& context);
 int CmdIntensity(const std::vector<std::string>& words, CliContext& context);
 int CmdCalc(const std::vector<std::string>& words, CliContext& context);
+int CmdDetail(const std::vector<std::string>& words, CliContext& context);
 int CmdPipes(const std::vector<std::string>& words, CliContext& context);
 int CmdCheckCatalogue(const std::vector<std::string>& words, CliContext& context);
 int CmdCatalogue(const std::vector<std::string>& words, CliContext& context);

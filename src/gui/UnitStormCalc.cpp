@@ -2,6 +2,7 @@
 #include "UnitStormCalc.h"
 #include "GuiText.h"
 
+#include "DetailCalcPanel.h"
 #include "DropDownComboBox.h"
 #include "catalogue/StormCatalogue.h"
 #include "hydraulics/ModeDefaults.h"
@@ -37,7 +38,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
@@ -46,12 +46,6 @@
 #include <algorithm>
 
 namespace {
-
-const char* const SegmentColumnTitles[20] = {
-    "管段编号",       "管段长度m",  "本段面积ha",   "转输面积ha",     "重现期Y",     "汇流时间min", "管内时间min",
-    "暴雨强度L/s.ha", "径流系数",   "平均径流系数", "单位流量L/s.ha", "附加流量L/s", "设计流量L/s", "管道材质",
-    "设计管径",       "计算内径mm", "管道坡度‰",    "流速m/s",        "排水能力L/s", "管道坡降m",
-};
 
 /// Draws each item of a list on one line, centred (the return-period list).
 class CentredItemDelegate : public QStyledItemDelegate
@@ -175,6 +169,7 @@ void TFormStormCalc::FormCreate()
     BuildMaintenanceMenus();
     BuildRainfallTools();
     ConnectHandlers();
+    ConnectNameButtons();
     resize(459, 591 + menuBar()->sizeHint().height());
     // In the centre of the screen; on a screen lower than the window its top edge stays on the screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -260,6 +255,7 @@ void TFormStormCalc::BuildMenus()
         connect(action, &QAction::triggered, this, [this, tag] { SmallToolClick(tag); });
         ++tag;
     }
+    BuildInfoMenus();
 }
 
 void TFormStormCalc::BuildGroupBox1()
@@ -461,74 +457,6 @@ void TFormStormCalc::BuildGroupBox2()
     Panel_CalcDetail->hide();
 
     PlaceParameterRows(1);
-}
-
-void TFormStormCalc::BuildCalcDetailPanel()
-{
-    Panel_CalcDetail = Named(new QFrame(GroupBox2), "Panel_CalcDetail");
-    auto* layout = new QVBoxLayout(Panel_CalcDetail);
-    layout->setContentsMargins(0, 2, 0, 0);
-    layout->setSpacing(4);
-    auto* top = new QHBoxLayout;
-    top->setSpacing(4);
-    struct ButtonSpec
-    {
-        QPushButton** field;
-        const char* name;
-        int tag;
-        const char* caption;
-        const char* hint;
-    } specs[] = {
-        {&btn_XiangSuan1, "btn_XiangSuan1", 1, "输入数据", "输入原始数据"},
-        {&btn_XiangSuan2, "btn_XiangSuan2", 2, "保存数据", "保存数据"},
-        {&btn_XiangSuan3, "btn_XiangSuan3", 3, "载入数据", "载入保存的数据"},
-        {&btn_XiangSuan4, "btn_XiangSuan4", 4, "初  算", "锁定坡度自动计算"},
-        {&btn_XiangSuan6, "btn_XiangSuan6", 6, "复  算", "复算"},
-        {&btn_XiangSuan5, "btn_XiangSuan5", 5, "输出结果", "输出结果"},
-    };
-    for (const auto& spec : specs) {
-        auto* button = Named(new QPushButton(QString::fromUtf8(spec.caption), Panel_CalcDetail), spec.name);
-        button->setProperty("Tag", spec.tag);
-        button->setFlat(true);
-        button->setEnabled(false); // the segment table's actions are not available yet
-        // Six buttons share the row's width equally, whatever their captions need.
-        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        button->setMinimumWidth(0);
-        *spec.field = button;
-        top->addWidget(button, 1);
-    }
-    layout->addLayout(top);
-
-    // Twenty columns, titles in the header; widths from the title text plus 10, the material column 120.
-    SG_DetailCalc = Named(new QTableWidget(1, 20, Panel_CalcDetail), "SG_DetailCalc");
-    SG_DetailCalc->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    SG_DetailCalc->setSelectionBehavior(QAbstractItemView::SelectRows);
-    SG_DetailCalc->verticalHeader()->setDefaultSectionSize(22);
-    SG_DetailCalc->verticalHeader()->hide();
-    const QFontMetrics metrics(font());
-    for (int column = 0; column < 20; ++column) {
-        const QString title = QString::fromUtf8(SegmentColumnTitles[column]);
-        SG_DetailCalc->setHorizontalHeaderItem(column, new QTableWidgetItem(title));
-        SG_DetailCalc->setColumnWidth(column, column == 13 ? 120 : metrics.horizontalAdvance(title) + 10);
-    }
-    layout->addWidget(SG_DetailCalc, 1);
-
-    auto* totals = new QHBoxLayout;
-    edt_TotalLength = Named(new QLineEdit(Panel_CalcDetail), "edt_TotalPipeLength");
-    edt_TotalArea = Named(new QLineEdit(Panel_CalcDetail), "edt_TotalAreaNum");
-    for (QLineEdit* edit : {edt_TotalLength, edt_TotalArea}) {
-        edit->setReadOnly(true);
-        edit->setMinimumWidth(40);
-        edit->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    }
-    totals->addWidget(new QLabel(QStringLiteral("管段总长度："), Panel_CalcDetail));
-    totals->addWidget(edt_TotalLength, 1);
-    totals->addWidget(new QLabel(QStringLiteral("m"), Panel_CalcDetail));
-    totals->addSpacing(12);
-    totals->addWidget(new QLabel(QStringLiteral("区域总面积："), Panel_CalcDetail));
-    totals->addWidget(edt_TotalArea, 1);
-    totals->addWidget(new QLabel(QStringLiteral("ha"), Panel_CalcDetail));
-    layout->addLayout(totals);
 }
 
 int TFormStormCalc::CurrentMode() const

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,8 +24,15 @@ class StormCatalogue;
 class TempDatabaseFile;
 } // namespace ombrix
 
+class DetailCalcHost;
+class DetailCalcPanel;
 class DropDownComboBox;
+class TFormAbout;
+class TFormAreaDefine;
+class TFormMyHint;
 class TFormPipeInfo;
+struct UpdateEnvironment;
+class QAction;
 class QCompleter;
 class QStringListModel;
 
@@ -42,7 +51,6 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QTableWidget;
 class QToolButton;
 class QWidget;
 
@@ -158,11 +166,29 @@ public:
     /// The calculation record: inputs and results of the last calculation.
     ombrix::TAllData AllData;
 
+    // Help, update and the information windows.
+    void Menu_UpdateClick();
+    void Menu_AboutClick();
+    void Menu_help1Click();
+    void Menu_AddQQClick();
+    void menu_ShowAreaDefineClick();
+    /// Finds and shows the area picture of the province and city, or hides the area window; true when found.
+    bool ShowAreaDefine(const QString& province, const QString& city);
+    /// Keeps a visible area window against the main window's right edge.
+    void WMMOVE();
+    /// Opens the explanation picture of a parameter-name button (its Tag) in the picture window.
+    void btn_RepeatYearClick(QToolButton* sender);
+    TFormAbout* FormAbout() const { return formAbout_; }
+    TFormAreaDefine* FormAreaDefine() const;
+    TFormMyHint* FormMyHint() const { return formMyHint_; }
+    /// How the update is done; tests replace the hand-over to the new program.
+    std::function<void(UpdateEnvironment&)> adjustUpdate;
     /// Opens the rainfall charts (IDF curves, design storm) for the city and formula in use; null when
     /// no city is loaded (the user is told so).
     TFormRainfallCharts* OpenRainfallCharts();
 
 protected:
+    void moveEvent(QMoveEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -195,7 +221,9 @@ private:
     /// The formula of the formula list's selected item, or null (automatic entry, nothing selected).
     ombrix::TFormulaObject* SelectedListFormula();
     bool ShowAreaDefineChecked() const { return showAreaDefine_; }
-    void SetShowAreaDefineChecked(bool checked) { showAreaDefine_ = checked; }
+    void SetShowAreaDefineChecked(bool checked);
+    void BuildInfoMenus();
+    void ConnectNameButtons();
     void BuildMenus();
     void BuildGroupBox1();
     void BuildGroupBox2();
@@ -263,22 +291,19 @@ public:
     QToolButton* btn_XuanDiaoGuanPoDu = nullptr;
     QLineEdit* EditXuanDiaoGuanPoDu = nullptr;
     QPlainTextEdit* Memo_Result = nullptr;
-    QFrame* Panel_CalcDetail = nullptr;
-    QPushButton* btn_XiangSuan1 = nullptr;
-    QPushButton* btn_XiangSuan2 = nullptr;
-    QPushButton* btn_XiangSuan3 = nullptr;
-    QPushButton* btn_XiangSuan4 = nullptr;
-    QPushButton* btn_XiangSuan6 = nullptr;
-    QPushButton* btn_XiangSuan5 = nullptr;
-    QTableWidget* SG_DetailCalc = nullptr;
-    QLineEdit* edt_TotalLength = nullptr;
-    QLineEdit* edt_TotalArea = nullptr;
+    /// The detailed mode's area: buttons, segment table, totals (DetailCalcPanel.h).
+    DetailCalcPanel* Panel_CalcDetail = nullptr;
 
     QMenu* menu_File = nullptr;
     QMenu* menu_Edit = nullptr;
     QMenu* menu_Tools = nullptr;
     QMenu* menu_Help = nullptr;
     QMenu* PopupMenu1 = nullptr;
+    QAction* menu_ShowAreaDefine = nullptr;
+    QAction* Menu_help1 = nullptr;
+    QAction* Menu_Update = nullptr;
+    QAction* Menu_AddQQ = nullptr;
+    QAction* Menu_About = nullptr;
     QPushButton* buttonAdd = nullptr;
     QPushButton* ButtonModify = nullptr;
     QAction* Menu_AddNew = nullptr;
@@ -310,8 +335,15 @@ private:
     std::optional<ombrix::AutoChoiceRow> cityAutoChoice_;
     QCompleter* provinceCompleter_ = nullptr;
     QCompleter* cityCompleter_ = nullptr;
+    TFormAbout* formAbout_ = nullptr;
+    TFormMyHint* formMyHint_ = nullptr;
+    QWidget* formAreaDefine_ = nullptr; ///< a TFormAreaDefine, destroyed when the menu mark is taken off
     TFormAddModifyFormula* formAddModifyFormula_ = nullptr;
     QPointer<TFormRainfallCharts> rainfallCharts_;
+
+    /// The detailed calculation's view of this window (UnitStormCalc_detail.cpp).
+    friend class StormCalcDetailHost;
+    std::shared_ptr<DetailCalcHost> detailHost_;
 
     /// True from creation until the start-up has filled the window; calculations do nothing meanwhile.
     bool IsLoading = true;

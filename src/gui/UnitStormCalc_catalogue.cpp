@@ -311,6 +311,8 @@ void TFormStormCalc::cbb_CityChange(bool itemChosen)
         chk_ShowMainFOnly->setChecked(false);
     }
     ApplyCityFormulaSet(citySet_);
+    if (ShowAreaDefineChecked())
+        ShowAreaDefine(CurrentProvince, CurrentCity);
     if (citySet_.narrowedToEmpty) {
         messages_.ShowMessage(this, QString(), Q(citySet_.notice), MessageService::Icon::None);
         return;

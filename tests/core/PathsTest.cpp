@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 using namespace ombrix;
 
@@ -75,4 +77,22 @@ TEST(Paths, NoDeliveryCreatesAnEmptyResFolder)
     TempFolder app;
     InstallDeliveredPictures(app.Text());
     EXPECT_TRUE(fs::is_directory(app.Path() / "res"));
+}
+
+TEST(Paths, AFailedPictureCopyLeavesNoResFolderAndKeepsTheDelivery)
+{
+    TempFolder app;
+    Touch(app.Path() / "update" / "res" / "a.png");
+    // A pipe cannot be copied as a file: the copy fails after the folder was begun.
+    ASSERT_EQ(::mkfifo(PathToUtf8(app.Path() / "update" / "res" / "b.png").c_str(), 0600), 0);
+    InstallDeliveredPictures(app.Text());
+    // No half-filled res that the next start would take as installed; the delivery waits for it.
+    EXPECT_FALSE(fs::exists(app.Path() / "res"));
+    EXPECT_FALSE(fs::exists(app.Path() / "res.partial"));
+    EXPECT_TRUE(fs::exists(app.Path() / "update" / "res" / "a.png"));
+    fs::remove(app.Path() / "update" / "res" / "b.png");
+    Touch(app.Path() / "update" / "res" / "b.png");
+    InstallDeliveredPictures(app.Text());
+    EXPECT_TRUE(fs::exists(app.Path() / "res" / "b.png"));
+    EXPECT_FALSE(fs::exists(app.Path() / "update"));
 }

@@ -1,6 +1,7 @@
 // Service hosts read from section SERVICES of the settings, with defaults.
 #include "settings/ServiceHosts.h"
 
+#include "Error.h"
 #include "text/IniFile.h"
 
 #include <gtest/gtest.h>
@@ -25,4 +26,30 @@ TEST(ServiceHosts, ShareUrlFromTheSettingOrTheDefault)
         SCOPED_TRACE(c.ini);
         EXPECT_EQ(FormulaShareUrl(ReadServiceHosts(IniFile::Parse(c.ini))), c.url);
     }
+}
+
+TEST(ServiceHosts, UpdateHostWebSiteAndGroupLink)
+{
+    const ServiceHosts defaults = ReadServiceHosts(IniFile::Parse("[SERVICES]\r\nUpdateHost=\r\n"));
+    EXPECT_EQ(UpdateManifestUrl(defaults), "http://www.nubivo.cn/zb_users/upload/nimbeo/update.php");
+    EXPECT_EQ(ReadServiceHostsFile("/nonexistent/folder/options.ini").webSite, ServiceHosts{}.webSite);
+
+    const ServiceHosts hosts =
+        ReadServiceHosts(IniFile::Parse("[services]\r\nupdatehost = 127.0.0.1:8080 \r\nWebSite=http://w.test/\r\n"
+                                        "GroupLink=http://g.test/join\r\n"));
+    EXPECT_EQ(UpdateManifestUrl(hosts), "http://127.0.0.1:8080/zb_users/upload/nimbeo/update.php");
+    EXPECT_EQ(hosts.webSite, "http://w.test/");
+    EXPECT_EQ(hosts.groupLink, "http://g.test/join");
+}
+
+TEST(ServiceHosts, AnUpdateHostCannotCarryAPathOrCredentials)
+{
+    for (const char* host : {"evil.test/x?", "user@evil.test", "a b", "h#frag", "http://"}) {
+        ServiceHosts hosts;
+        hosts.update = host;
+        EXPECT_THROW(UpdateManifestUrl(hosts), Error) << host;
+    }
+    ServiceHosts https;
+    https.update = "https://updates.test/";
+    EXPECT_EQ(UpdateManifestUrl(https), "https://updates.test/zb_users/upload/nimbeo/update.php");
 }

@@ -1,6 +1,7 @@
 // Window-test helpers: a message service that records instead of showing, and temporary folders.
 #pragma once
 
+#include "DetailCalcPanel.h"
 #include "DropDownComboBox.h"
 #include "UnitStormCalc.h"
 #include "services/BalloonHint.h"

@@ -27,14 +27,27 @@ void InstallDeliveredPictures(const std::string& appDir)
     if (fs::exists(res, ec) || ec)
         return;
     const fs::path update = app / "update";
-    if (!fs::create_directories(res, ec) || ec)
-        return;
     const fs::path delivered = update / "res";
-    if (!fs::is_directory(delivered, ec))
+    if (!fs::is_directory(delivered, ec)) {
+        fs::create_directories(res, ec);
         return;
-    fs::copy(delivered, res, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    }
+    // Copied into a sibling first and renamed only when complete: a copy that fails part-way leaves no
+    // "res", so the next start tries again with the delivery still in place.
+    const fs::path partial = app / "res.partial";
+    fs::remove_all(partial, ec);
     if (ec)
-        return; // keep the delivery for the next start rather than lose pictures that were not copied
+        return;
+    fs::copy(delivered, partial, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        fs::remove_all(partial, ec);
+        return;
+    }
+    fs::rename(partial, res, ec);
+    if (ec) {
+        fs::remove_all(partial, ec);
+        return;
+    }
     fs::remove_all(update, ec);
 }
 

@@ -71,7 +71,12 @@ QString QtMessageService::OpenFileName(QWidget* parent, const QString& caption, 
 
 void QtMessageService::OpenDocument(const QString& path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // A web link opens in the browser, anything else is a file.
+    if (path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+        path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        QDesktopServices::openUrl(QUrl(path));
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 QStringList QtMessageService::OpenFileNames(QWidget* parent, const QString& caption, const QString& folder,

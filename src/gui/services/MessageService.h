@@ -36,7 +36,7 @@ public:
                                  const QString& filters, QString* selectedFilter) = 0;
     virtual QString OpenFileName(QWidget* parent, const QString& caption, const QString& folder,
                                  const QString& filters) = 0;
-    /// Opens a document with the desktop's default program.
+    /// Opens a document with the desktop's default program; an http(s) link opens in the browser.
     virtual void OpenDocument(const QString& path) = 0;
     /// An open dialog that lets the user choose several existing files; empty when cancelled. By default
     /// the one-file dialog.
