@@ -28,7 +28,7 @@ struct ShippedCity
         catalogue = std::make_unique<StormCatalogue>(file.Path(), std::string(), false);
         catalogue->LoadCatalogue();
         set = catalogue->LoadCityFormulaSet("广东", "广州中心城区", false);
-        autoChoice = catalogue->AutomaticChoice("广东", "广州中心城区");
+        autoChoice = catalogue->AutomaticChoice({"广东", "广州中心城区"});
         materials = catalogue->Pipes().MaterialNames();
     }
     TempDatabaseFile file;

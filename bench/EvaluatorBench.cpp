@@ -1,5 +1,6 @@
 // The evaluator on a storm-intensity text, against the same formula written as plain C++.
-// The ratio of the two (goal: below 30) is what to watch, not the absolute times.
+// The ratios are what to watch, not the absolute times: a formula read once into a program and run for
+// each P and t (goal: below 10), and the whole text read at every evaluation (goal: below 30).
 #include "Ratios.h"
 #include "formula/UnitFormula.h"
 
@@ -32,5 +33,17 @@ void Evaluator(benchmark::State& state)
 }
 BENCHMARK(Evaluator);
 const ombrix::bench::ReportRatio EvaluatorRatio("Evaluator", "PlainCpp", 30);
+
+/// The same formula with P and t left as letters, read once; what a sweep over P and t runs.
+void Program(benchmark::State& state)
+{
+    const ombrix::FormulaProgram program("2011*(1+0.811*(10gP))/(t+8)^(0.711)", true);
+    volatile double p = 5.0;
+    volatile double t = 10.0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(program.Run(p, t));
+}
+BENCHMARK(Program);
+const ombrix::bench::ReportRatio ProgramRatio("Program", "PlainCpp", 10);
 
 } // namespace

@@ -1,5 +1,6 @@
 // The desktop program: the application and its one main window.
 #include "UnitStormCalc.h"
+#include "services/EndingSignals.h"
 #include "services/MessageService.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
 
     QtMessageService messages;
     TFormStormCalc window(environment, messages);
+    const EndingSignals endingSignals(&window);
     window.show();
     return QApplication::exec();
 }

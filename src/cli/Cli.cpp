@@ -54,17 +54,26 @@ void PrintHelp(std::ostream& out)
 {
     out << "ombrix-cli " << ProgramVersion << " — 暴雨强度与雨水管道计算（命令行）\n"
         << "Storm intensity and rainwater pipe calculations, headless.\n\n"
-        << "用法 / usage: ombrix-cli <命令> [参数…]\n\n";
+        << "用法 / usage: ombrix-cli [--catalogue 公式库文件] <命令> [参数…]\n\n";
     for (const auto& command : Commands)
         out << "  " << std::left << std::setw(10) << command.name << ' ' << command.usage << "\n      "
             << command.summary << '\n';
-    out << "\n  --help     本说明\n  --version  程序版本\n";
+    out << "\n  --catalogue 文件  用该公式库数据库代替程序内置的公式库\n  --help     本说明\n  --version  程序版本\n";
 }
 
 } // namespace
 
-int RunCli(const std::vector<std::string>& args, CliContext& context)
+int RunCli(const std::vector<std::string>& allArgs, CliContext& context)
 {
+    std::vector<std::string> args = allArgs;
+    if (!args.empty() && args[0] == "--catalogue") {
+        if (args.size() < 2) {
+            context.err << "--catalogue 需要公式库文件名\n用法: ombrix-cli [--catalogue 公式库文件] <命令> [参数…]\n";
+            return 2;
+        }
+        context.catalogueFile = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         PrintHelp(context.out);
         return 0;

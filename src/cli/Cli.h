@@ -14,6 +14,9 @@ struct CliContext
     std::string appDir; ///< folder of the executable, ending with a separator
     std::ostream& out;
     std::ostream& err;
+    /// A catalogue database to use instead of the one built into the program (--catalogue, as the
+    /// window takes one); empty: built-in.
+    std::string catalogueFile = {};
 };
 
 /// A wrong command line (missing argument, unknown option): exit code 2 and the usage line.
@@ -34,7 +37,8 @@ struct Command
 };
 
 /// Runs the command line `args` (without the program name). Returns the process exit code:
-/// 0 success, 1 a failure of the calculation or data, 2 a usage error.
+/// 0 success, 1 a failure of the calculation or data, 2 a usage error. A leading "--catalogue FILE"
+/// sets context.catalogueFile for the subcommand.
 int RunCli(const std::vector<std::string>& args, CliContext& context);
 
 // Subcommands, one file each.

@@ -3,6 +3,7 @@
 
 #include "Cli.h"
 #include "Error.h"
+#include "text/Utf8.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -45,7 +46,7 @@ CliArgs::CliArgs(const std::vector<std::string>& words, const std::set<std::stri
         } else if (flags.count(name) && !inlineValue) {
             flags_.insert(name);
         } else {
-            throw UsageError("未知选项: " + word);
+            throw UsageError("未知选项: " + QuoteForMessage(word));
         }
     }
 }
@@ -66,7 +67,7 @@ std::optional<double> CliArgs::Number(const std::string& name) const
     char* end = nullptr;
     const double value = std::strtod(text->c_str(), &end);
     if (text->empty() || end != text->c_str() + text->size())
-        throw Error("选项 " + name + " 的数值有误: " + *text);
+        throw Error("选项 " + name + " 的数值有误: " + QuoteForMessage(*text));
     return value;
 }
 

@@ -3,6 +3,7 @@
 
 #include "Error.h"
 #include "Version.h"
+#include "storage/AtomicFile.h"
 #include "storage/Resources.h"
 #include "text/Utf8.h"
 
@@ -35,17 +36,38 @@ std::vector<std::string> ItemTexts(const CityFormulaSet& set)
 
 } // namespace
 
-CliCatalogue::CliCatalogue(const CliContext& context, bool shippedOnly) : databaseFile_(FindResource("STORM"))
+namespace {
+
+/// The bytes of the run's catalogue: the file given with --catalogue, or the built-in database.
+std::span<const unsigned char> CatalogueBytes(const CliContext& context, std::string& storage)
+{
+    if (context.catalogueFile.empty())
+        return FindResource("STORM");
+    storage = ReadFileBytes(context.catalogueFile);
+    if (storage.empty())
+        throw Error("公式库文件“" + QuoteForMessage(context.catalogueFile) + "”是空的");
+    return {reinterpret_cast<const unsigned char*>(storage.data()), storage.size()};
+}
+
+} // namespace
+
+CliCatalogue::CliCatalogue(const CliContext& context, bool shippedOnly)
+    : databaseFile_(CatalogueBytes(context, catalogueBytes_))
 {
     try {
         catalogue_ = std::make_unique<StormCatalogue>(databaseFile_.Path(), context.appDir, !shippedOnly);
     } catch (const Error& error) {
-        throw Error(std::string("无法打开内置公式数据库：") + error.what());
+        throw Error((context.catalogueFile.empty()
+                         ? std::string("无法打开内置公式数据库：")
+                         : "无法打开公式库“" + QuoteForMessage(context.catalogueFile) + "”：") +
+                    error.what());
     }
     // The window ends silently here; a script needs to know why nothing happened.
     if (!catalogue_->VersionMatches())
-        throw Error(std::string("内置公式数据库的版本与程序版本 ") + ProgramVersion + " 不符。" +
-                    CatalogueTexts::DatabaseMissing);
+        throw Error((context.catalogueFile.empty() ? std::string("内置公式数据库")
+                                                   : "公式库“" + QuoteForMessage(context.catalogueFile) + "”") +
+                    "的版本与程序版本 " + ProgramVersion + " 不符。" +
+                    (context.catalogueFile.empty() ? CatalogueTexts::DatabaseMissing : ""));
     catalogue_->LoadCatalogue();
 }
 
@@ -95,7 +117,8 @@ std::string CliCatalogue::ResolveProvince(const std::string& typed)
     const std::vector<std::string> names = catalogue_->ProvinceIndex().Names();
     if (const auto name = MatchListedName(names, typed))
         return *name;
-    throw Error("没有省份“" + typed + "”。可选的省份：" + JoinNames(names) + "（ombrix-cli provinces 列出全部省份）");
+    throw Error("没有省份“" + QuoteForMessage(typed) + "”。可选的省份：" + JoinNames(names) +
+                "（ombrix-cli provinces 列出全部省份）");
 }
 
 std::string CliCatalogue::ResolveCity(const std::string& province, const std::string& typed)
@@ -105,8 +128,8 @@ std::string CliCatalogue::ResolveCity(const std::string& province, const std::st
         return *name;
     if (names.empty())
         throw Error(province + "没有可用的城市。");
-    throw Error(province + "没有城市“" + typed + "”。可选的城市：" + JoinNames(names) + "（ombrix-cli cities " +
-                province + " 列出全部城市）");
+    throw Error(province + "没有城市“" + QuoteForMessage(typed) + "”。可选的城市：" + JoinNames(names) +
+                "（ombrix-cli cities " + province + " 列出全部城市）");
 }
 
 std::optional<int> FormulaNumberOption(const CliArgs& args)
@@ -118,7 +141,7 @@ std::optional<int> FormulaNumberOption(const CliArgs& args)
     int number = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || number < 1)
-        throw Error("选项 --formula 的数值有误: " + *text + "（公式的序号，从1起）");
+        throw Error("选项 --formula 的数值有误: " + QuoteForMessage(*text) + "（公式的序号，从1起）");
     return number;
 }
 
@@ -126,7 +149,7 @@ CityFormulaChoice ChooseCityFormula(StormCatalogue& catalogue, const std::string
                                     std::optional<int> formulaNumber)
 {
     CityFormulaChoice choice;
-    const std::optional<AutoChoiceRow> row = catalogue.AutomaticChoice(province, city);
+    const std::optional<AutoChoiceRow> row = catalogue.AutomaticChoice({province, city});
     if (!formulaNumber) {
         choice.set = catalogue.LoadCityFormulaSet(province, city, false);
         choice.autoChoice = row;

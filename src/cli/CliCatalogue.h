@@ -15,8 +15,8 @@
 
 namespace ombrix::cli {
 
-/// Opens the shipped catalogue for one subcommand as the program does at start-up: the built-in
-/// database written to a fresh temporary file (deleted again when this object goes), the connection,
+/// Opens the catalogue for one subcommand as the program does at start-up: the built-in database (or
+/// the --catalogue file) written to a fresh temporary file (deleted again when this object goes), the connection,
 /// the version check, and the catalogue with the custom formula file and custom pipe file of
 /// `context.appDir`.
 class CliCatalogue
@@ -42,7 +42,9 @@ public:
     std::string ResolveCity(const std::string& province, const std::string& typed);
 
 private:
-    // Declared first, so that it outlives the connection: the file is deleted after the database closed.
+    std::string catalogueBytes_; ///< the --catalogue file's bytes while they are written out
+    // Declared before the catalogue, so that it outlives the connection: the file is deleted after the
+    // database closed.
     TempDatabaseFile databaseFile_;
     std::unique_ptr<StormCatalogue> catalogue_;
 };

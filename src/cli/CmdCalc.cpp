@@ -7,6 +7,7 @@
 
 #include "Error.h"
 #include "hydraulics/MainCalculation.h"
+#include "hydraulics/ModeDefaults.h"
 #include "text/DisplayCells.h"
 #include "text/NumberFormat.h"
 #include "text/Utf8.h"
@@ -23,38 +24,6 @@ namespace ombrix::cli {
 
 namespace {
 
-/// The field texts a mode switch of the window puts in place, and its pipe material. The catchment area
-/// keeps its text over mode switches; "500" is the text the window starts with.
-struct ModeDefaults
-{
-    const char* name;
-    const char* P;
-    const char* t;
-    const char* psi;
-    const char* slope;
-    const char* pipes;
-    const char* k;         ///< read in modes 1 and 2 only
-    const char* hangSlope; ///< read in mode 2 only
-    std::size_t materialIndex;
-};
-
-constexpr const char* DefaultFlowArea = "500";
-
-const ModeDefaults& DefaultsOf(CalculationMode mode)
-{
-    static const ModeDefaults roofSingle{"屋面单斗重力流", "5", "5", "1.00", "10.0", "1", "1.0", "10.0", 3};
-    static const ModeDefaults roofMultiple{"屋面多斗重力流", "5", "5", "1.00", "10.0", "1", "1.0", "10.0", 3};
-    static const ModeDefaults outdoorEstimate{"室外估算", "3", "20", "0.65", "3.0", "1", "1.0", "10.0", 7};
-    switch (mode) {
-    case CalculationMode::RoofMultipleBuckets:
-        return roofMultiple;
-    case CalculationMode::OutdoorEstimate:
-        return outdoorEstimate;
-    default:
-        return roofSingle;
-    }
-}
-
 CalculationMode ModeOption(const CliArgs& args)
 {
     const std::optional<std::string> text = args.Value("--mode");
@@ -67,7 +36,8 @@ CalculationMode ModeOption(const CliArgs& args)
         return CalculationMode::RoofMultipleBuckets;
     if (mode == "3")
         return CalculationMode::OutdoorEstimate;
-    throw UsageError("--mode 只能是 1（屋面单斗重力流）、2（屋面多斗重力流）或 3（室外估算），不是 " + *text);
+    throw UsageError("--mode 只能是 1（屋面单斗重力流）、2（屋面多斗重力流）或 3（室外估算），不是 " +
+                     QuoteForMessage(*text));
 }
 
 /// The material the run uses: --pipe as a listed name (whole text, Latin letters without regard to
@@ -170,23 +140,27 @@ int CmdCalc(const std::vector<std::string>& words, CliContext& context)
     StormCatalogue& storm = catalogue.Catalogue();
     const std::string province = catalogue.ResolveProvince(args.Positional()[0]);
     const std::string city = catalogue.ResolveCity(province, args.Positional()[1]);
-    const ModeDefaults& defaults = DefaultsOf(mode);
+    const ModeDefaults& defaults = DefaultsOfMode(static_cast<int>(mode));
+    // A field the mode does not read has no default; its text is never asked for.
+    const auto orDefault = [&args](const char* option, const char* fallback) {
+        return args.Value(option).value_or(fallback ? fallback : "");
+    };
 
     MainInputs inputs;
     inputs.mode = mode;
     inputs.fields = {
-        {InputField::ReturnPeriod, args.Value("-P").value_or(defaults.P)},
-        {InputField::Duration, args.Value("-t").value_or(defaults.t)},
-        {InputField::CatchmentArea, args.Value("-F").value_or(DefaultFlowArea)},
-        {InputField::RunoffCoefficient, args.Value("--psi").value_or(defaults.psi)},
-        {InputField::FlowCorrection, args.Value("-k").value_or(defaults.k)},
-        {InputField::OutletSlope, args.Value("--slope").value_or(defaults.slope)},
-        {InputField::HangingSlope, args.Value("--hang-slope").value_or(defaults.hangSlope)},
-        {InputField::PipeCount, args.Value("-n").value_or(defaults.pipes)},
+        {InputField::ReturnPeriod, orDefault("-P", defaults.P)},
+        {InputField::Duration, orDefault("-t", defaults.t)},
+        {InputField::CatchmentArea, orDefault("-F", StartFlowAreaText)},
+        {InputField::RunoffCoefficient, orDefault("--psi", defaults.psi)},
+        {InputField::FlowCorrection, orDefault("-k", defaults.k)},
+        {InputField::OutletSlope, orDefault("--slope", defaults.slope)},
+        {InputField::HangingSlope, orDefault("--hang-slope", defaults.hangSlope)},
+        {InputField::PipeCount, orDefault("-n", defaults.pipes)},
     };
     inputs.province = province;
     inputs.city = city;
-    inputs.material = MaterialOption(args, storm.Pipes().MaterialNames(), defaults.materialIndex);
+    inputs.material = MaterialOption(args, storm.Pipes().MaterialNames(), defaults.material);
     inputs.byInner = args.Flag("--inner");
 
     CityFormulaChoice choice = ChooseCityFormula(storm, province, city, formulaNumber);
@@ -208,12 +182,7 @@ int CmdCalc(const std::vector<std::string>& words, CliContext& context)
     const TAllData& data = run.data;
     const std::string& calcProcessText = run.calcProcessText;
     if (!result.intensityComputed) {
-        context.err << province << "-" << city << "：";
-        if (result.kind == FormulaChoiceKind::NoFormula)
-            context.err << "P=" << FormatGeneral(data.A_重现期) << "年、t=" << FormatGeneral(data.A_降雨历时) << "分钟"
-                        << ChoiceTexts::NoFormula << '\n';
-        else
-            context.err << "没有可用的公式\n";
+        context.err << NotComputedMessage(result.kind, province, city, data.A_重现期, data.A_降雨历时) << '\n';
         return 1;
     }
 

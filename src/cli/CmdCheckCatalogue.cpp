@@ -15,7 +15,10 @@ int CmdCheckCatalogue(const std::vector<std::string>& words, CliContext& context
         throw UsageError("check-catalogue 不带参数");
     CliCatalogue session(context, args.Flag("--shipped-only"));
     StormCatalogue& catalogue = session.Catalogue();
-    context.out << "检查：内置公式库";
+    if (context.catalogueFile.empty())
+        context.out << "检查：内置公式库";
+    else
+        context.out << "检查：公式库 " << context.catalogueFile;
     if (!catalogue.CustomFormulaLines().empty())
         context.out << "及自定义公式文件 " << catalogue.CustomFormulaFile();
     context.out << '\n';

@@ -10,6 +10,8 @@
 #include "hydraulics/MainCalculation.h"
 #include "text/NumberFormat.h"
 
+#include <algorithm>
+
 namespace ombrix::cli {
 
 namespace {
@@ -32,14 +34,13 @@ struct ChosenEntry
     int number = 0;
 };
 
-ChosenEntry ChosenEntryOf(const CityFormulaSet& set, const FormulaChoiceResult& result, int listedIndex)
+ChosenEntry ChosenEntryOf(const CityFormulaSet& set, const IntensityAnswer& answer)
 {
-    const int index = result.kind == FormulaChoiceKind::Listed ? listedIndex : result.selectedIndex;
-    if (index >= 0 && !result.selectAutomaticEntry)
+    if (answer.selectedIndex >= 0 && !answer.selectAutomaticEntry)
         for (const FormulaListItem& item : set.items)
-            if (item.formulaIndex == index)
-                return {item.text, index + 1};
-    return {result.automaticEntryText, 0};
+            if (item.formulaIndex == answer.selectedIndex)
+                return {item.text, answer.selectedIndex + 1};
+    return {answer.entryText, 0};
 }
 
 } // namespace
@@ -72,50 +73,37 @@ int CmdIntensity(const std::vector<std::string>& words, CliContext& context)
     }
 
     CityFormulaChoice choice = ChooseCityFormula(storm, province, city, formulaNumber);
-    std::vector<TFormulaObject>& formulas = choice.set.CityFormulas;
-    TFormulaObject* listed =
-        choice.listedIndex >= 0 ? &formulas[static_cast<std::size_t>(choice.listedIndex)] : nullptr;
-
-    // One hectare with k = ψ = n = 1: the flows of the log then equal q per hectare.
-    TAllData data;
-    data.Province = province;
-    data.City = city;
-    data.A_重现期 = *P.value;
-    data.A_降雨历时 = *t.value;
-    data.A_流量校正系数 = 1;
-    data.A_综合径流系数 = 1;
-    data.A_汇水面积 = 10000;
-    data.A_管道数量 = 1;
-    std::string calcProcessText = std::string("计算过程：") + CrLf;
-    TFormulaObject workFormula;
-    CalculationContext calculation{data, calcProcessText, workFormula, false, [](const std::string& text, int width) {
-                                       return PadToWidth(text, width, " ", FixedWidthMeasure);
-                                   }};
-    const FormulaChoiceResult result =
-        ChooseAndCalculate(formulas, choice.autoChoice, listed, storm.TableLookup(), calculation);
-
-    const std::string where = province + "-" + city;
-    if (!result.intensityComputed) {
-        if (result.kind == FormulaChoiceKind::NoFormula)
-            context.err << where << "：P=" << FormatGeneral(data.A_重现期) << "年、t=" << FormatGeneral(data.A_降雨历时)
-                        << "分钟" << ChoiceTexts::NoFormula << '\n';
-        else
-            context.err << where << "：没有可用的公式\n";
+    IntensityRequest request;
+    request.formulas = choice.set.CityFormulas;
+    request.row = choice.autoChoice;
+    request.listedIndex = std::max(choice.listedIndex, 0);
+    request.P = *P.value;
+    request.t = *t.value;
+    request.province = province;
+    request.city = city;
+    request.lookup = storm.TableLookup();
+    request.padToWidth = [](const std::string& text, int width) {
+        return PadToWidth(text, width, " ", FixedWidthMeasure);
+    };
+    const IntensityAnswer answer = ComputeIntensity(request);
+    if (!answer.computed) {
+        context.err << NotComputedMessage(answer.kind, province, city, request.P, request.t) << '\n';
         return 1;
     }
 
-    const ChosenEntry entry = ChosenEntryOf(choice.set, result, choice.listedIndex);
-    const bool fromTable = result.kind == FormulaChoiceKind::TableLookup;
-    const std::string display = result.texts && !fromTable ? result.texts->display : std::string();
+    const std::string where = province + "-" + city;
+    const ChosenEntry entry = ChosenEntryOf(choice.set, answer);
+    const bool fromTable = answer.kind == FormulaChoiceKind::TableLookup;
+    const std::string display = fromTable ? std::string() : answer.displayText;
 
     if (!args.Flag("--json")) {
-        context.out << where << "：重现期 P = " << FormatGeneral(data.A_重现期)
-                    << "年，降雨历时 t = " << FormatGeneral(data.A_降雨历时) << "分钟\n";
-        context.out << "暴雨强度 q = " << FormatGeneral(RoundDecimals(3, data.A_暴雨强度_LSha))
-                    << "(L/s.ha) = " << FormatGeneral(RoundDecimals(4, data.A_暴雨强度_MmMin))
-                    << "(mm/min) = " << FormatGeneral(RoundDecimals(3, data.A_暴雨强度_MmH)) << "(mm/h)\n";
-        context.out << "公式：" << (fromTable ? result.panelCaption + "（表值）" : display) << '\n';
-        context.out << "选择方式：" << FormulaChoiceKindText(result.kind);
+        context.out << where << "：重现期 P = " << FormatGeneral(request.P)
+                    << "年，降雨历时 t = " << FormatGeneral(request.t) << "分钟\n";
+        context.out << "暴雨强度 q = " << FormatGeneral(RoundDecimals(3, answer.qLsHa))
+                    << "(L/s.ha) = " << FormatGeneral(RoundDecimals(4, answer.qMmMin))
+                    << "(mm/min) = " << FormatGeneral(RoundDecimals(3, answer.qMmH)) << "(mm/h)\n";
+        context.out << "公式：" << (fromTable ? answer.panelCaption + "（表值）" : display) << '\n';
+        context.out << "选择方式：" << FormulaChoiceKindText(answer.kind);
         if (!entry.text.empty())
             context.out << "（" << entry.text << "）";
         context.out << '\n';
@@ -126,13 +114,13 @@ int CmdIntensity(const std::vector<std::string>& words, CliContext& context)
     json.BeginObject()
         .Member("province", province)
         .Member("city", city)
-        .Member("P", data.A_重现期)
-        .Member("t", data.A_降雨历时)
-        .Member("qLsHa", data.A_暴雨强度_LSha)
-        .Member("qMmMin", data.A_暴雨强度_MmMin)
-        .Member("qMmH", data.A_暴雨强度_MmH)
-        .Member("choice", FormulaChoiceKindName(result.kind))
-        .Member("choiceText", FormulaChoiceKindText(result.kind))
+        .Member("P", request.P)
+        .Member("t", request.t)
+        .Member("qLsHa", answer.qLsHa)
+        .Member("qMmMin", answer.qMmMin)
+        .Member("qMmH", answer.qMmH)
+        .Member("choice", FormulaChoiceKindName(answer.kind))
+        .Member("choiceText", FormulaChoiceKindText(answer.kind))
         .Member("entry", entry.text)
         .Member("display", display)
         .Member("automaticChoice", choice.autoChoice.has_value());
@@ -140,10 +128,10 @@ int CmdIntensity(const std::vector<std::string>& words, CliContext& context)
         json.Member("calcType", choice.autoChoice->calc_type);
     if (entry.number > 0)
         json.Member("formulaNumber", entry.number);
-    if (result.currentFormula && !fromTable)
-        json.Member("formulaTitle", result.currentFormula->A_title)
-            .Member("formulaType", FormulaTypeHex(result.currentFormula->Formula_Type));
-    json.Member("text", TerminalLines(calcProcessText)).EndObject().Finish();
+    if (!display.empty())
+        json.Member("formulaTitle", answer.formula.A_title)
+            .Member("formulaType", FormulaTypeHex(answer.formula.Formula_Type));
+    json.Member("text", TerminalLines(answer.calcProcessText)).EndObject().Finish();
     return 0;
 }
 

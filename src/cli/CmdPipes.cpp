@@ -27,11 +27,11 @@ int CmdPipes(const std::vector<std::string>& words, CliContext& context)
         throw UsageError("pipes 不需要其他参数");
     CliCatalogue catalogue(context);
     const CataloguePipeCatalogue& pipes = catalogue.Catalogue().Pipes();
-    const std::vector<std::string> names = pipes.MaterialNames();
+    const std::vector<PipeMaterialData> materials = pipes.Materials();
 
     if (!args.Flag("--json")) {
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            const PipeMaterialData material = pipes.MaterialData(names[i]);
+        for (std::size_t i = 0; i < materials.size(); ++i) {
+            const PipeMaterialData& material = materials[i];
             context.out << i << "  " << material.name << '\n'
                         << "      类别：" << (material.category.empty() ? "（无）" : material.category)
                         << "  粗糙系数 n = " << FormatGeneral(material.roughness) << "  管径前缀：" << material.prefix
@@ -43,8 +43,8 @@ int CmdPipes(const std::vector<std::string>& words, CliContext& context)
     }
     JsonWriter json(context.out);
     json.BeginObject().Key("pipes").BeginArray();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const PipeMaterialData material = pipes.MaterialData(names[i]);
+    for (std::size_t i = 0; i < materials.size(); ++i) {
+        const PipeMaterialData& material = materials[i];
         json.BeginObject()
             .Member("index", i)
             .Member("name", material.name)

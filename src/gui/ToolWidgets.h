@@ -3,7 +3,9 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QString>
 #include <QStyle>
@@ -44,6 +46,20 @@ inline void WidenPopup(QComboBox* box)
 {
     QAbstractItemView* view = box->view();
     view->setMinimumWidth(view->sizeHintForColumn(0) + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8);
+}
+
+/// The tools' 计算 (the default button) and 退出 buttons, centred side by side in the returned row.
+inline QHBoxLayout* CalcExitRow(QWidget* parent, QPushButton*& calc, QPushButton*& exit)
+{
+    calc = Named(new QPushButton(QStringLiteral("计  算"), parent), "btn_Calc");
+    exit = Named(new QPushButton(QStringLiteral("退  出"), parent), "Button1");
+    calc->setDefault(true);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(calc);
+    row->addWidget(exit);
+    row->addStretch();
+    return row;
 }
 
 inline QString Q(const std::string& text)

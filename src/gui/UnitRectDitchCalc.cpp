@@ -65,14 +65,7 @@ TFormRectDitchCalc::TFormRectDitchCalc(QWidget* owner, MessageService& messages)
         label->setMinimumWidth(300);
     }
 
-    btn_Calc = Named(new QPushButton(QStringLiteral("计  算"), this), "btn_Calc");
-    Button1 = Named(new QPushButton(QStringLiteral("退  出"), this), "Button1");
-    btn_Calc->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btn_Calc);
-    buttons->addWidget(Button1);
-    buttons->addStretch();
+    QHBoxLayout* buttons = toolwidgets::CalcExitRow(this, btn_Calc, Button1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 12);

@@ -1,9 +1,11 @@
 // The main window: creation, lifecycle and the parameter layout of the four calculation modes.
 #include "UnitStormCalc.h"
+#include "GuiText.h"
 
 #include "DetailCalcPanel.h"
 #include "DropDownComboBox.h"
 #include "catalogue/StormCatalogue.h"
+#include "hydraulics/ModeDefaults.h"
 #include "storage/AtomicFile.h"
 #include "storage/Paths.h"
 #include "storage/Resources.h"
@@ -94,15 +96,10 @@ QLineEdit* ValueEdit(QWidget* parent, const char* name, const QString& text, con
     return edit;
 }
 
-/// "微软雅黑" where it is installed, else a Noto CJK face, at 9 points.
+/// The program's font at 9 points.
 QFont WindowFont()
 {
-    const QStringList families = QFontDatabase::families();
-    for (const QString& family :
-         {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")})
-        if (families.contains(family))
-            return QFont(family, 9);
-    return QApplication::font();
+    return QFont(ProgramFontFamily(), 9);
 }
 
 } // namespace
@@ -582,19 +579,10 @@ void TFormStormCalc::RadioButton1Click(QRadioButton* sender)
     switch (mode) {
     case 1:
     case 2:
-        EditRepeatYear->setText(QStringLiteral("5"));
-        EditStormTime->setText(QStringLiteral("5"));
-        EditRunoffCoefficient->setText(QStringLiteral("1.00"));
-        EditHengGuanPoDu->setText(QStringLiteral("10.0"));
-        EditPipeNum->setText(QStringLiteral("1"));
-        EditFlowK->setText(QStringLiteral("1.0"));
-        if (mode == 2) {
-            EditXuanDiaoGuanPoDu->setText(QStringLiteral("10.0"));
-        } else {
+        if (mode != 2) {
             btn_XuanDiaoGuanPoDu->hide();
             EditXuanDiaoGuanPoDu->hide();
         }
-        selectPipe(3);
         break;
     case 3:
         btn_HengGuanPoDu->setText(QStringLiteral("管道坡度(‰)"));
@@ -602,12 +590,6 @@ void TFormStormCalc::RadioButton1Click(QRadioButton* sender)
         EditXuanDiaoGuanPoDu->hide();
         btn_FlowK->hide();
         EditFlowK->hide();
-        EditRepeatYear->setText(QStringLiteral("3"));
-        EditStormTime->setText(QStringLiteral("20"));
-        EditRunoffCoefficient->setText(QStringLiteral("0.65"));
-        EditHengGuanPoDu->setText(QStringLiteral("3.0"));
-        EditPipeNum->setText(QStringLiteral("1"));
-        selectPipe(7);
         break;
     case 4:
         for (QWidget* widget :
@@ -622,15 +604,24 @@ void TFormStormCalc::RadioButton1Click(QRadioButton* sender)
         btn_HengGuanPoDu->setText(QStringLiteral("默认坡度(‰)："));
         Memo_Result->hide();
         Panel_CalcDetail->show();
-        EditRepeatYear->setText(QStringLiteral("3"));
-        EditStormTime->setText(QStringLiteral("10"));
-        EditRunoffCoefficient->setText(QStringLiteral("0.65"));
-        EditHengGuanPoDu->setText(QStringLiteral("3.0"));
-        selectPipe(7);
         break;
     default:
         break;
     }
+    // The mode's texts; a field it leaves out keeps its text.
+    const ombrix::ModeDefaults& defaults = ombrix::DefaultsOfMode(mode);
+    const auto setText = [](QLineEdit* edit, const char* text) {
+        if (text)
+            edit->setText(QString::fromUtf8(text));
+    };
+    setText(EditRepeatYear, defaults.P);
+    setText(EditStormTime, defaults.t);
+    setText(EditRunoffCoefficient, defaults.psi);
+    setText(EditHengGuanPoDu, defaults.slope);
+    setText(EditPipeNum, defaults.pipes);
+    setText(EditFlowK, defaults.k);
+    setText(EditXuanDiaoGuanPoDu, defaults.hangSlope);
+    selectPipe(static_cast<int>(defaults.material));
     {
         // For a city that takes P from its list the list must show the P now in the edit, the one that
         // is computed, or nothing when it has no such entry.

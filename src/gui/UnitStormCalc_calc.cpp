@@ -1,5 +1,6 @@
 // The main window's calculation: inputs from the fields, the run, what it shows.
 #include "DropDownComboBox.h"
+#include "GuiText.h"
 #include "UnitStormCalc.h"
 #include "services/MessageService.h"
 
@@ -16,11 +17,6 @@
 #include <QTextCursor>
 
 namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 std::optional<std::string> SelectedItem(const QComboBox* picker)
 {

@@ -1,5 +1,6 @@
 // The main window's start-up and its catalogue: province and city pickers, the formula list.
 #include "DropDownComboBox.h"
+#include "GuiText.h"
 #include "UnitStormCalc.h"
 #include "services/FieldEdits.h"
 #include "services/MessageService.h"
@@ -29,16 +30,6 @@
 #include <filesystem>
 
 namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-std::string S(const QString& text)
-{
-    return text.toStdString();
-}
 
 QString TrimmedItem(const QComboBox* picker)
 {
@@ -307,7 +298,7 @@ void TFormStormCalc::cbb_CityChange(bool itemChosen)
     PanelFormula->show();
     try {
         citySet_ = catalogue_->LoadCityFormulaSet(S(CurrentProvince), S(CurrentCity), chk_ShowMainFOnly->isChecked());
-        cityAutoChoice_ = catalogue_->AutomaticChoice(S(CurrentProvince), S(CurrentCity));
+        cityAutoChoice_ = catalogue_->AutomaticChoice({S(CurrentProvince), S(CurrentCity)});
     } catch (const std::exception& e) {
         citySet_ = {};
         ComboBoxFormulaInCity->clear();

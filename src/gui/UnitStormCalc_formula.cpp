@@ -1,6 +1,7 @@
 // The main window's typeset formula: placing the texts, the picture commands.
 #include "DropDownComboBox.h"
 #include "FormulaPicture.h"
+#include "GuiText.h"
 #include "UnitStormCalc.h"
 #include "services/MessageService.h"
 
@@ -30,20 +31,11 @@ QFont PixelFont(const QString& family, int pixels)
     return font;
 }
 
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 } // namespace
 
 QString TFormStormCalc::FormulaFontFamily() const
 {
-    const QStringList families = QFontDatabase::families();
-    for (const QString& family : {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei")})
-        if (families.contains(family))
-            return family;
-    return QStringLiteral("Noto Sans CJK SC");
+    return ProgramFontFamily();
 }
 
 void TFormStormCalc::BuildFormulaMenus()

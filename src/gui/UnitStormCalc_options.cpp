@@ -1,5 +1,6 @@
 // The main window's settings file: the state of its controls from one run to the next.
 #include "DropDownComboBox.h"
+#include "GuiText.h"
 #include "UnitStormCalc.h"
 #include "services/MessageService.h"
 
@@ -26,16 +27,6 @@ namespace {
 
 constexpr const char* Options = "OPTIONS";
 constexpr const char* LastData = "LASTDATA";
-
-std::string S(const QString& text)
-{
-    return text.toStdString();
-}
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 /// The item equal to `text` ignoring the case of Latin letters, or -1.
 int FindItem(const QComboBox* list, const QString& text)

@@ -1,4 +1,4 @@
-// The intensity and calc subcommands on the shipped catalogue: how the formula is chosen, the window's
+// The intensity and calc subcommands on the command tests' catalogue: how the formula is chosen, the window's
 // defaults per mode, the calculation text, the input checks and the JSON record.
 #include "CliCatalogue.h"
 #include "CliCatalogueFixture.h"
@@ -9,7 +9,7 @@ namespace {
 std::vector<std::string> MaterialNames(const std::string& appDir)
 {
     std::ostringstream out, err;
-    ombrix::cli::CliContext context{appDir, out, err};
+    ombrix::cli::CliContext context{appDir, out, err, OMBRIX_CLI_TEST_CATALOGUE};
     ombrix::cli::CliCatalogue catalogue(context);
     return catalogue.Catalogue().Pipes().MaterialNames();
 }
@@ -276,4 +276,21 @@ TEST_F(CatalogueCommandTest, CalcOnAnAutomaticChoiceCityChoosesByPAndT)
     EXPECT_TRUE(Has(run.out, "q=1558(1+0.955lgP)/(t+5.551)^0.835 (L/s.ha)"));
     EXPECT_TRUE(Has(run.out, "适用条件：Ⅰ区 t≤5min（P=2～100年）"));
     EXPECT_TRUE(Has(run.out, "暴雨强度 q = 363.235(L/S.ha)"));
+}
+
+TEST_F(CatalogueCommandTest, AnIntensityThatIsNoPositiveNumberStopsEveryCommand)
+{
+    // A sign typed into a1 ("0-2011") gives q = -403.594 at P = 5, t = 10: no pipe may be sized for the
+    // negative flow, and the message names the formula, P and t.
+    WriteGbkFile("自定义暴雨强度公式.txt", {"50001|测试省|测试市|4369|0-2011|0.811||8|0.711"});
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"intensity", "测试省", "测试市", "-P", "5", "-t", "10"},
+          std::vector<std::string>{"calc", "测试省", "测试市", "--mode", "3", "-P", "5", "-t", "10"}}) {
+        const CliRun run = Run(args);
+        EXPECT_EQ(run.code, 1) << run.out;
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(Has(run.err, "公式“q=0-2011(1+0.811lgP)/(t+8)^0.711 (L/s.ha)”在重现期P=5年、降雨历时t=10分钟时"
+                                 "算出的暴雨强度为-403.594"))
+            << run.err;
+    }
 }

@@ -1,4 +1,4 @@
-// The catalogue subcommands on the shipped catalogue: provinces, cities, formulas and pipes, the matching
+// The catalogue subcommands on the command tests' catalogue: provinces, cities, formulas and pipes, the matching
 // of typed names, and the user's custom formula and pipe files in the application folder.
 #include "CliCatalogueFixture.h"
 

@@ -1,4 +1,5 @@
-// check-catalogue and catalogue --stats on the shipped catalogue, alone and with a custom formula file.
+// check-catalogue and catalogue --stats on the shipped catalogue, which these tests exist to check, and
+// check-catalogue with a custom formula file on the command tests' catalogue.
 #include "../core/ScratchFolder.h"
 #include "CliTestSupport.h"
 
@@ -50,7 +51,7 @@ protected:
 
 TEST(CheckCatalogue, TheShippedCatalogueHasNoProblem)
 {
-    const CliRun run = RunCliCaptured({"check-catalogue", "--shipped-only"});
+    const CliRun run = RunCliCaptured({"check-catalogue", "--shipped-only"}, "", "");
     EXPECT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_TRUE(run.out.starts_with("检查：内置公式库\n")) << run.out;
     EXPECT_EQ(run.out.find("问题："), std::string::npos) << run.out;
@@ -81,11 +82,12 @@ TEST_F(WithCustomFormulas, ShippedOnlyLeavesTheCustomFileAside)
     const CliRun run = RunCliCaptured({"check-catalogue", "--shipped-only"}, AppDir());
     EXPECT_EQ(run.code, 0) << run.out;
     EXPECT_EQ(run.out.find("自定义公式文件"), std::string::npos);
+    EXPECT_TRUE(run.out.starts_with("检查：公式库 " OMBRIX_CLI_TEST_CATALOGUE "\n")) << run.out;
 }
 
 TEST(CatalogueStats, CountsAndTheCitiesWhereTheUserPicks)
 {
-    const CliRun run = RunCliCaptured({"catalogue", "--stats", "--shipped-only"});
+    const CliRun run = RunCliCaptured({"catalogue", "--stats", "--shipped-only"}, "", "");
     EXPECT_EQ(run.code, 0) << run.err;
     for (const char* heading : {"按省份（城市数，公式数）：", "按城市（公式数，自动选择）：", "按公式形式：",
                                 "按出处年份：", "按自动选择类型（城市数）："})

@@ -14,11 +14,14 @@ struct CliRun
     std::string err;
 };
 
-inline CliRun RunCliCaptured(const std::vector<std::string>& args, const std::string& appDir = "")
+/// Runs the command line on the command tests' catalogue, or with `catalogueFile` empty on the
+/// catalogue built into the program (only the checks of the shipped catalogue do that).
+inline CliRun RunCliCaptured(const std::vector<std::string>& args, const std::string& appDir = "",
+                             const std::string& catalogueFile = OMBRIX_CLI_TEST_CATALOGUE)
 {
     std::ostringstream out;
     std::ostringstream err;
-    ombrix::cli::CliContext context{appDir, out, err};
+    ombrix::cli::CliContext context{appDir, out, err, catalogueFile};
     CliRun run;
     run.code = ombrix::cli::RunCli(args, context);
     run.out = out.str();

@@ -1,12 +1,14 @@
 // Atomic file replacement: the old file survives every failure and no temporary file stays behind.
 #include "storage/AtomicFile.h"
+#include "CatalogueTestSupport.h"
 #include "Error.h"
-#include "ScratchFolder.h"
+#include "storage/NewFile.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,3 +115,32 @@ TEST(AtomicFile, ReplacementKeepsPermissionsAndSymbolicLinks)
 }
 
 #endif
+
+TEST(AtomicFile, ASaveRemovesOrphansOfItsFileThatNoSaveHolds)
+{
+    // A save killed between writing its temporary file and renaming it leaves that file behind; the next
+    // save of the same file removes it, unless a running save is writing it at that moment.
+    ombrix::test::ScratchFolder folder;
+    const auto file = [&](const char* name) { return folder.Path() / name; };
+    ombrix::test::WriteFile(file(".options.ini.0123abcd.tmp"), "[OPTIONS]\r\nMode=2\r\n");
+    ombrix::test::WriteFile(file(".other.ini.0123abcd.tmp"), "another file's save");
+    ombrix::test::WriteFile(file(".options.ini.notours.tmp"), "not a name a save gives");
+    std::optional<NewFile> running = NewFile::Create(file(".options.ini.89abcdef.tmp"));
+    ASSERT_TRUE(running);
+
+    WriteFileAtomically(folder.File("options.ini"), "[OPTIONS]\r\n");
+    EXPECT_FALSE(std::filesystem::exists(file(".options.ini.0123abcd.tmp")));
+    EXPECT_TRUE(std::filesystem::exists(file(".options.ini.89abcdef.tmp")));
+    EXPECT_TRUE(std::filesystem::exists(file(".other.ini.0123abcd.tmp")));
+    EXPECT_TRUE(std::filesystem::exists(file(".options.ini.notours.tmp")));
+    EXPECT_EQ(ombrix::test::ReadFile(file("options.ini")), "[OPTIONS]\r\n");
+
+    // Once the running save has ended (it would have renamed or deleted its file), the next save removes it.
+    running.reset();
+    WriteFileAtomically(folder.File("options.ini"), "[OPTIONS]\r\nMode=1\r\n");
+    EXPECT_FALSE(std::filesystem::exists(file(".options.ini.89abcdef.tmp")));
+    std::size_t left = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        ++left;
+    EXPECT_EQ(left, 3u); // options.ini and the two files that are not its orphans
+}

@@ -316,7 +316,9 @@ TEST_F(DetailCalcTest, IntensityThatIsNotAPositiveNumberStopsTheRun)
     AddRow(table, 100, 0.5, 0.6, 2.5, HandPipe);
     const DetailCalcOutcome outcome = Run(table);
     EXPECT_EQ(outcome.stop, DetailCalcStop::Other);
-    EXPECT_EQ(outcome.message, "出错：管段\"1-2\"（P=3年、t=10分钟）的暴雨强度q=0不是正数，请检查公式");
+    // The one check of every calculation stops it, naming the formula, P and t.
+    EXPECT_EQ(outcome.message, "出错：管段\"1-2\"（P=3年、t=10分钟）：公式“q=0/(t+0)^1 (L/s.ha)”在重现期P=3年、"
+                               "降雨历时t=10分钟时算出的暴雨强度为0，不是正数，无法计算。");
 }
 
 TEST_F(DetailCalcTest, EmptyTableIsLeftAlone)

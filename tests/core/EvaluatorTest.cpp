@@ -2,10 +2,13 @@
 #include "Error.h"
 #include "formula/UnitFormula.h"
 #include "text/NumberFormat.h"
+#include "text/Utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <optional>
 #include <string>
 
 namespace {
@@ -30,6 +33,18 @@ std::string MessageOf(const std::string& text)
         return e.what();
     }
     return "(no error)";
+}
+
+/// "value: <17 significant digits>" or "error: <message>", so that values and errors compare alike.
+template <typename Evaluate> std::string OutcomeOf(Evaluate evaluate)
+{
+    try {
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "value: %.17g", evaluate());
+        return buffer;
+    } catch (const ombrix::Error& e) {
+        return std::string("error: ") + e.what();
+    }
 }
 
 } // namespace
@@ -110,6 +125,80 @@ TEST(Evaluator, StormIntensityText)
     const double expected = 2011.0 * (1.0 + 0.811 * std::log10(5.0)) / std::pow(18.0, 0.711);
     EXPECT_NEAR(ombrix::TFormula().Calc("2011*(1+0.811*(10g5))/(10+8)^(0.711)"), expected, 1e-9);
     EXPECT_NEAR(expected, 403.594, 0.001);
+}
+
+TEST(Evaluator, OperationsAreComputedInExtendedPrecision)
+{
+    // Each operation in extended precision, rounded to a double once: the 15th significant digit comes
+    // out as the exact value has it. Taken through double precision the powers and logarithms below
+    // end one unit lower or higher in that digit (1.41421356237309, 0.903089986991943, …).
+    // Exact values: √2 = 1.414213562373095049, √26 = 5.099019513592784830, 17√17 = 70.09279563550024,
+    // 39√39 = 243.5549219375379, 3·lg 2 = 0.9030899869919435, lg 11 = 1.041392685158225.
+    struct Written
+    {
+        const char* text;
+        const char* general; // FormatGeneral of the value: up to 15 significant digits
+    } cases[] = {
+        {"2^0.5", "1.4142135623731"},   {"4^0.25", "1.4142135623731"},  {"26^0.5", "5.09901951359278"},
+        {"17^1.5", "70.0927956355002"}, {"39^1.5", "243.554921937538"}, {"10g8", "0.903089986991944"},
+        {"10g11", "1.04139268515823"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ombrix::FormatGeneral(ombrix::TFormula().Calc(c.text)), c.general) << c.text;
+}
+
+TEST(FormulaProgram, RunsAsTheTextWithTheNumbersWrittenIn)
+{
+    // One program per text, run for many P and t, must give what the evaluator gives for the text with
+    // the numbers written in: the same value to the last bit, or the same error.
+    const std::string texts[] = {
+        "2011*(1+0.811*(10gP))/(t+8)^(0.711)",
+        "(1600+1200*(egP))/(t+10)^(0.7)",
+        "10gP/(T-10)", // 0 at t = 10: division by zero gives 0
+        "(t-20)^0.5",  // a negative base below 20 minutes
+        "10g(P-2)+x",  // the logarithm fails before the unknown operand is reached at P = 2
+        "P",           // one token alone
+        "Pg10",        // a variable base
+        "2^3^2+P*0",
+        "-P",
+    };
+    const double periods[] = {0.5, 1, 2, 3, 5, 10, 100};
+    const double durations[] = {1, 5, 10, 15, 20, 120};
+    for (const std::string& text : texts) {
+        const ombrix::FormulaProgram program(text, true);
+        ASSERT_TRUE(program.SubstitutionEquivalent()) << text;
+        for (const double P : periods) {
+            for (const double t : durations) {
+                std::string written = ombrix::ReplaceAllIgnoreCase(text, "T", ombrix::FormatGeneral(t));
+                written = ombrix::ReplaceAllIgnoreCase(written, "P", ombrix::FormatGeneral(P));
+                const std::string expected = OutcomeOf([&] { return ombrix::TFormula().Calc(written); });
+                EXPECT_EQ(OutcomeOf([&] { return program.Run(P, t); }), expected) << text << " P=" << P << " t=" << t;
+            }
+        }
+    }
+    // A letter inside a longer operand is no variable: writing a number in would join the two.
+    EXPECT_FALSE(ombrix::FormulaProgram("2P+1", true).SubstitutionEquivalent());
+    EXPECT_FALSE(ombrix::FormulaProgram("(t+8)^(0.711)*Tx", true).SubstitutionEquivalent());
+    // Without variables the letters are unknown operands, as in the evaluator.
+    EXPECT_EQ(OutcomeOf([] { return ombrix::FormulaProgram("P+1").Run(5, 10); }), "error: 无法识别的数值!");
+}
+
+TEST(FormulaProgram, ValueAsWrittenIsWhatTheTextReadsBack)
+{
+    EXPECT_EQ(ombrix::ValueAsWritten(5), 5.0);
+    EXPECT_EQ(ombrix::ValueAsWritten(0.1 + 0.2), 0.3);     // 15 significant digits: 0.300000000000000
+    EXPECT_EQ(ombrix::ValueAsWritten(-5), std::nullopt);   // "-5" is an operator and an operand
+    EXPECT_EQ(ombrix::ValueAsWritten(1e-7), std::nullopt); // "1E-7" splits at the "-"
+    EXPECT_EQ(ombrix::ValueAsWritten(1e20), 1e20);         // "1E20" reads as one number
+}
+
+TEST(Evaluator, ErrorsQuoteAtMostTheStartOfALongNumber)
+{
+    // A number too large for a double, 130 000 digits long: the message names its start only.
+    const std::string huge = "9" + std::string(130000, '9');
+    const std::string message = MessageOf(huge + "+1");
+    EXPECT_LT(message.size(), 120u);
+    EXPECT_EQ(message, "'" + std::string(60, '9') + "…' is not a valid floating point value");
 }
 
 TEST(TFormulaProgram, GivesWhatTheTextWithTheNumberWrittenInGives)

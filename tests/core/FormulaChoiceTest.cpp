@@ -480,3 +480,27 @@ TEST(ComputeIntensity, OneCallFromFormulaSetToIntensity)
     EXPECT_EQ(answer.entryText, "没有对应的公式");
     EXPECT_EQ(answer.calcProcessText, "");
 }
+
+TEST_F(FormulaChoiceTest, ATableValueThatIsNoPositiveNumberStopsTheCalculation)
+{
+    std::vector<TFormulaObject> formulas = {Styled("P≤10", "2000", "0", "8", "0.7")};
+    const TableLookupFunction lookup = [](int, int, int) -> std::optional<TableIntensity> {
+        return TableIntensity{0x10, -4};
+    };
+    SetPT(2, 10);
+    EXPECT_EQ(ErrorOf([&] {
+                  ChooseAndCalculate(formulas, AutoChoiceRow{3, 7}, nullptr, lookup, context);
+              }),
+              "数据库中湖南-测试市的暴雨强度表值在重现期P=2年、降雨历时t=10分钟时算出的暴雨强度为-4，不是正数，"
+              "无法计算。");
+    EXPECT_EQ(data.A_暴雨强度_LSha, 0);
+}
+
+TEST(FormulaConditions, AnErrorRepeatsOnlyTheStartOfALongCondition)
+{
+    // A 130 000-character condition that does not read: the message stays short enough to show.
+    const std::string condition = "P≥" + std::string(130000, 'X');
+    const std::string message = ErrorOf([&] { ConditionsHold(condition, 2, 10); });
+    EXPECT_LT(message.size(), 400u);
+    EXPECT_NE(message.find("P≥" + std::string(58, 'X') + "…"), std::string::npos) << message;
+}

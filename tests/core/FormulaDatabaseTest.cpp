@@ -121,16 +121,16 @@ TEST_F(TestCatalogue, FormulaRowsFillEveryField)
 
 TEST_F(TestCatalogue, AutomaticChoiceAndTabulatedIntensity)
 {
-    const auto beijing = catalogue.AutomaticChoice("北京Ⅰ区", "北京");
+    const auto beijing = catalogue.AutomaticChoice({"北京", "北京Ⅰ区"});
     ASSERT_TRUE(beijing);
     EXPECT_EQ(beijing->calc_type, 2);
     EXPECT_EQ(beijing->autocityid, 1);
-    const auto shanghai = catalogue.AutomaticChoice("上海", " 上海");
+    const auto shanghai = catalogue.AutomaticChoice({" 上海", "上海"});
     ASSERT_TRUE(shanghai);
     EXPECT_EQ(shanghai->calc_type, 3);
     EXPECT_EQ(shanghai->autocityid, 2);
-    EXPECT_FALSE(catalogue.AutomaticChoice("北京Ⅱ区", "北京"));
-    EXPECT_FALSE(catalogue.AutomaticChoice("北京Ⅰ区", "天津"));
+    EXPECT_FALSE(catalogue.AutomaticChoice({"北京", "北京Ⅱ区"}));
+    EXPECT_FALSE(catalogue.AutomaticChoice({"天津", "北京Ⅰ区"}));
 
     struct Case
     {
@@ -190,7 +190,7 @@ TEST_F(TestCatalogue, ValuesAreNeverPartOfTheStatement)
 {
     EXPECT_TRUE(catalogue.Formulas("x' OR '1'='1", "北京").empty());
     EXPECT_TRUE(catalogue.CityIdPairs("北京' OR 1=1 --").empty());
-    EXPECT_FALSE(catalogue.AutomaticChoice("\"; DROP TABLE autocity; --", "北京"));
+    EXPECT_FALSE(catalogue.AutomaticChoice({"北京", "\"; DROP TABLE autocity; --"}));
     EXPECT_EQ(catalogue.FormulaCount(), 15);
 }
 

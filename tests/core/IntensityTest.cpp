@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace ombrix;
 
@@ -332,4 +333,40 @@ TEST(Intensity, IntervalVariablesLeaveOtherFormulasAlone)
                    "      n = 0.7 = 0.7\r\n");
     EXPECT_EQ(work.c, "0");
     EXPECT_EQ(work.a1c, " ");
+}
+
+TEST(Intensity, AnIntensityThatIsNoPositiveNumberStopsTheCalculation)
+{
+    // A sign typed into a1 ("0-2011") turns q negative (-403.594 at P = 5, t = 10: the worked formula's
+    // value with its sign changed); b = -10 at t = 10 makes the denominator 0, which the evaluator
+    // divides into 0. Neither may size a pipe: the run stops naming formula, P, t and the value.
+    struct Case
+    {
+        TFormulaObject formula;
+        double P, t;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {Formula(0x1111, "0-2011", "0.811", "", "8", "0.711"),
+         5,
+         10,
+         {"公式“q=0-2011(1+0.811lgP)/(t+8)^0.711 (L/s.ha)”", "P=5年", "t=10分钟", "暴雨强度为-403.594",
+          "不是正数，无法计算"}},
+        {Formula(0x1111, "2011", "0.811", "", "-10", "0.711"),
+         2,
+         10,
+         {"公式“q=2011(1+0.811lgP)/(t-10)^0.711 (L/s.ha)”", "P=2年", "t=10分钟", "暴雨强度为0，"}},
+        {Constant(0x22, "0"), 3, 20, {"公式“i=0/1 (mm/min)”", "P=3年", "t=20分钟", "暴雨强度为0，"}},
+    };
+    for (Case& c : cases) {
+        TAllData data = Inputs(c.P, c.t, 1, 1, 10000, 1);
+        data.A_暴雨强度_LSha = 123;
+        std::string log = "计算过程：\r\n";
+        ShowFormula(c.formula);
+        const std::string message = ErrorOf([&] { CalcIntensity(c.formula, data, log, false); });
+        for (const std::string& part : c.parts)
+            EXPECT_NE(message.find(part), std::string::npos) << message << " lacks " << part;
+        EXPECT_EQ(data.A_暴雨强度_LSha, 123);
+        EXPECT_EQ(data.A_总雨水流量_ls, 0);
+        EXPECT_EQ(log, "计算过程：\r\n");
+    }
 }

@@ -10,6 +10,7 @@
 // moved and destroyed as database rows). With both headers in one file such a clash does not compile.
 #include "catalogue/FormulaDatabase.h"
 #include "hydraulics/MemoryPipeCatalogue.h"
+#include "hydraulics/ModeDefaults.h"
 #include "hydraulics/TextPadding.h"
 
 #include <gtest/gtest.h>
@@ -27,23 +28,21 @@ using namespace ombrix::fixtures;
 namespace {
 
 /// The texts the main window shows right after switching to `mode`, with the catchment area given.
-FieldTexts ModeDefaults(CalculationMode mode, const std::string& area)
+FieldTexts TextsAfterSwitchTo(CalculationMode mode, const std::string& area)
 {
-    FieldTexts texts{{InputField::CatchmentArea, area},
-                     {InputField::PipeCount, "1"},
-                     {InputField::FlowCorrection, "1.0"},
-                     {InputField::HangingSlope, "10.0"}};
-    if (mode == CalculationMode::OutdoorEstimate) {
-        texts[InputField::ReturnPeriod] = "3";
-        texts[InputField::Duration] = "20";
-        texts[InputField::RunoffCoefficient] = "0.65";
-        texts[InputField::OutletSlope] = "3.0";
-    } else {
-        texts[InputField::ReturnPeriod] = "5";
-        texts[InputField::Duration] = "5";
-        texts[InputField::RunoffCoefficient] = "1.00";
-        texts[InputField::OutletSlope] = "10.0";
-    }
+    const ombrix::ModeDefaults& defaults = DefaultsOfMode(static_cast<int>(mode));
+    FieldTexts texts{{InputField::CatchmentArea, area}};
+    const auto set = [&texts](InputField field, const char* text) {
+        if (text)
+            texts[field] = text;
+    };
+    set(InputField::ReturnPeriod, defaults.P);
+    set(InputField::Duration, defaults.t);
+    set(InputField::RunoffCoefficient, defaults.psi);
+    set(InputField::OutletSlope, defaults.slope);
+    set(InputField::PipeCount, defaults.pipes);
+    set(InputField::FlowCorrection, defaults.k);
+    set(InputField::HangingSlope, defaults.hangSlope);
     return texts;
 }
 
@@ -176,7 +175,7 @@ TEST_F(MainCalculationTest, TextsOfTheThreeModesMatchTheGoldenTexts)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.golden);
         data = TAllData();
-        Run(Inputs(c.mode, ModeDefaults(c.mode, c.area), c.material));
+        Run(Inputs(c.mode, TextsAfterSwitchTo(c.mode, c.area), c.material));
         ExpectGolden(text, c.golden);
     }
 }
@@ -184,7 +183,8 @@ TEST_F(MainCalculationTest, TextsOfTheThreeModesMatchTheGoldenTexts)
 TEST_F(MainCalculationTest, RecordHoldsThePipesOfAMode2Run)
 {
     // Values from tests/data/golden/README.md (mode 2, F = 1200 m²).
-    Run(Inputs(CalculationMode::RoofMultipleBuckets, ModeDefaults(CalculationMode::RoofMultipleBuckets, "1200"), PvcU));
+    Run(Inputs(CalculationMode::RoofMultipleBuckets, TextsAfterSwitchTo(CalculationMode::RoofMultipleBuckets, "1200"),
+               PvcU));
     EXPECT_NEAR(data.A_暴雨强度_LSha, 508.6626344, 1e-6);
     EXPECT_NEAR(data.A_总雨水流量_ls, 61.0395161, 1e-6);
     EXPECT_EQ(data.A_立管管径, "dn200x5.9");
@@ -208,7 +208,7 @@ TEST_F(MainCalculationTest, SizesByInnerDiameterWhenAsked)
 {
     // 25.43 L/s at 10 ‰, n 0.009, full: inner 152.0 carries 22.79 L/s, too little; 190.2 carries 41.44.
     MainInputs inputs =
-        Inputs(CalculationMode::RoofSingleBucket, ModeDefaults(CalculationMode::RoofSingleBucket, "500"), PvcU);
+        Inputs(CalculationMode::RoofSingleBucket, TextsAfterSwitchTo(CalculationMode::RoofSingleBucket, "500"), PvcU);
     inputs.byInner = true;
     Run(inputs);
     EXPECT_EQ(data.A_横管管径, 200);
@@ -219,7 +219,7 @@ TEST_F(MainCalculationTest, SizesByInnerDiameterWhenAsked)
 
 TEST_F(MainCalculationTest, Mode3IgnoresTheFlowCorrection)
 {
-    FieldTexts texts = ModeDefaults(CalculationMode::OutdoorEstimate, "500");
+    FieldTexts texts = TextsAfterSwitchTo(CalculationMode::OutdoorEstimate, "500");
     texts[InputField::FlowCorrection] = "2"; // hidden in mode 3, kept from an earlier mode
     Run(Inputs(CalculationMode::OutdoorEstimate, texts, Hdpe));
     EXPECT_EQ(data.A_流量校正系数, 1);
@@ -232,7 +232,7 @@ TEST_F(MainCalculationTest, Mode3IgnoresTheFlowCorrection)
     EXPECT_NEAR(data.A_总雨水流量_ls, 8.4805773, 1e-6);
 
     // Mode 1 reads it: twice the flow of the golden text's 25.43 L/s.
-    texts = ModeDefaults(CalculationMode::RoofSingleBucket, "500");
+    texts = TextsAfterSwitchTo(CalculationMode::RoofSingleBucket, "500");
     texts[InputField::FlowCorrection] = "2";
     Run(Inputs(CalculationMode::RoofSingleBucket, texts, PvcU));
     EXPECT_NEAR(data.A_总雨水流量_ls, 2 * 25.4331317, 1e-6);
@@ -240,10 +240,11 @@ TEST_F(MainCalculationTest, Mode3IgnoresTheFlowCorrection)
 
 TEST_F(MainCalculationTest, Mode1WritesNoHangingPipeAndKeepsTheEarlierOne)
 {
-    Run(Inputs(CalculationMode::RoofMultipleBuckets, ModeDefaults(CalculationMode::RoofMultipleBuckets, "1200"), PvcU));
+    Run(Inputs(CalculationMode::RoofMultipleBuckets, TextsAfterSwitchTo(CalculationMode::RoofMultipleBuckets, "1200"),
+               PvcU));
     const TAllData afterMode2 = data;
 
-    FieldTexts texts = ModeDefaults(CalculationMode::RoofSingleBucket, "500");
+    FieldTexts texts = TextsAfterSwitchTo(CalculationMode::RoofSingleBucket, "500");
     texts[InputField::HangingSlope] = "x"; // hidden in mode 1: not read, so no error
     Run(Inputs(CalculationMode::RoofSingleBucket, texts, PvcU));
     EXPECT_EQ(text.find("悬吊管"), std::string::npos);
@@ -264,7 +265,7 @@ TEST_F(MainCalculationTest, NoPipesAreSizedAfterATableLookupOrInTheDetailedMode)
     source.autoChoice = AutoChoiceRow{3, 7};
     source.lookup = [](int, int, int) { return std::optional<TableIntensity>(TableIntensity{0x10, 250}); };
     const MainInputs roof =
-        Inputs(CalculationMode::RoofSingleBucket, ModeDefaults(CalculationMode::RoofSingleBucket, "500"), PvcU);
+        Inputs(CalculationMode::RoofSingleBucket, TextsAfterSwitchTo(CalculationMode::RoofSingleBucket, "500"), PvcU);
     ASSERT_FALSE(Read(roof));
     const FormulaChoiceResult lookedUp = RunOnRecord(roof.mode, source);
     EXPECT_EQ(lookedUp.kind, FormulaChoiceKind::TableLookup);
@@ -293,7 +294,7 @@ TEST_F(MainCalculationTest, NoFormulaLeavesAnEmptyTextAndNoPipes)
     formulas[0].A_condition = "P>100";
     source.autoChoice = AutoChoiceRow{2, 0};
     const MainInputs roof =
-        Inputs(CalculationMode::RoofSingleBucket, ModeDefaults(CalculationMode::RoofSingleBucket, "500"), PvcU);
+        Inputs(CalculationMode::RoofSingleBucket, TextsAfterSwitchTo(CalculationMode::RoofSingleBucket, "500"), PvcU);
     ASSERT_FALSE(Read(roof));
     const FormulaChoiceResult result = RunOnRecord(roof.mode, source);
     EXPECT_EQ(result.kind, FormulaChoiceKind::NoFormula);
@@ -307,7 +308,7 @@ TEST_F(MainCalculationTest, APipeCountThatIsNoWholeNumberIsAnInputError)
     // it brought back), 1.5 pipes do not exist. Both are wrong inputs shown at the field.
     for (const char* count : {"0", "0.0", "1.5", "2.", ""}) {
         SCOPED_TRACE(count);
-        FieldTexts texts = ModeDefaults(CalculationMode::RoofSingleBucket, "500");
+        FieldTexts texts = TextsAfterSwitchTo(CalculationMode::RoofSingleBucket, "500");
         texts[InputField::PipeCount] = count;
         const MainCalculationResult result = CalculateMain(Inputs(CalculationMode::RoofSingleBucket, texts, PvcU),
                                                            ListedFormula(), catalogue, FixedWidthMeasure, data, work);
@@ -420,7 +421,7 @@ TEST_F(MainCalculationTest, ReadingStopsAtTheFirstBadFieldOfTheMode)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode) << " " << c.message);
-        FieldTexts texts = ModeDefaults(c.mode, "500");
+        FieldTexts texts = TextsAfterSwitchTo(c.mode, "500");
         for (InputField field : c.bad)
             texts[field] = "";
         const std::optional<InputFailure> failure = Read(Inputs(c.mode, texts, PvcU));
@@ -435,19 +436,19 @@ TEST_F(MainCalculationTest, ReadingStopsAtTheFirstBadFieldOfTheMode)
 TEST_F(MainCalculationTest, ReadingFillsTheRecordForTheMode)
 {
     data.A_重现期 = 7; // what the detailed calculation put there
-    FieldTexts texts = ModeDefaults(CalculationMode::OutdoorDetailed, "500");
+    FieldTexts texts = TextsAfterSwitchTo(CalculationMode::OutdoorDetailed, "500");
     texts[InputField::Duration] = "10";
     texts[InputField::ReturnPeriod] = "3";
     data.A_管道材质 = "earlier";
     ASSERT_FALSE(Read(Inputs(CalculationMode::OutdoorDetailed, texts, Hdpe)));
     EXPECT_EQ(data.A_地面集水时间t1, 10);
     EXPECT_EQ(data.A_重现期, 7);
-    EXPECT_EQ(data.A_横管坡度, 10);
+    EXPECT_EQ(data.A_横管坡度, 3);         // the default slope of the detailed mode
     EXPECT_EQ(data.A_管道材质, "earlier"); // the detailed calculation takes its materials per segment
     EXPECT_EQ(data.City, "示例市");
 
     ASSERT_FALSE(Read(Inputs(CalculationMode::RoofMultipleBuckets,
-                             ModeDefaults(CalculationMode::RoofMultipleBuckets, "1200"), PvcU)));
+                             TextsAfterSwitchTo(CalculationMode::RoofMultipleBuckets, "1200"), PvcU)));
     EXPECT_EQ(data.A_重现期, 5);
     EXPECT_EQ(data.A_降雨历时, 5);
     EXPECT_EQ(data.A_地面集水时间t1, 5);
@@ -522,4 +523,19 @@ TEST(PipeCatalogue, CustomSectionsComeFirstExceptForTheDatabaseReadsAndTheCatego
     EXPECT_EQ(unknown.name, "未知管");
     EXPECT_TRUE(unknown.nominalDiameters.empty());
     EXPECT_EQ(unknown.roughness, 0.0);
+}
+
+TEST_F(MainCalculationTest, BadPipeDataIsNamedInsteadOfAnOverflow)
+{
+    // A diameter that does not read is no flow too large: more pipes or less area would not help.
+    catalogue.AddCustomMaterial({"坏管", {"200", "3OO", "400"}, {"195", "294", "392"}, "DN", 0.010, ""});
+    const MainInputs estimate =
+        Inputs(CalculationMode::OutdoorEstimate, TextsAfterSwitchTo(CalculationMode::OutdoorEstimate, "50000"), "坏管");
+    Run(estimate);
+    EXPECT_FALSE(data.A_横管状态);
+    EXPECT_NE(text.find("[管道计算(充满度1.0)]\r\n  × 管材“坏管”的公称直径第2项“3OO”不是数值！\r\n"
+                        "  × 请在管道参数中改正该管材的数据\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("请增加管道数量"), std::string::npos);
 }

@@ -70,7 +70,7 @@ protected:
         source.province = province;
         source.city = city;
         source.formulas = catalogue.Formulas(city, province);
-        source.row = catalogue.AutomaticChoice(city, province);
+        source.row = catalogue.AutomaticChoice({province, city});
         source.lookup = [this](int key, int years, int minutes) {
             return catalogue.TableIntensity(key, years, minutes);
         };
@@ -462,7 +462,7 @@ TEST(ShippedRainfall, EveryShippedCityDrawsItsCurvesAndItsStorm)
             source.province = province;
             source.city = city;
             source.formulas = catalogue.Formulas(city, province);
-            source.row = catalogue.AutomaticChoice(city, province);
+            source.row = catalogue.AutomaticChoice({province, city});
             const std::vector<double> periods = DefaultReturnPeriods(source, StandardDurations());
             ASSERT_FALSE(periods.empty());
             for (double P : {periods.front(), periods.back()}) {
@@ -489,6 +489,6 @@ TEST(ShippedRainfall, EveryShippedCityDrawsItsCurvesAndItsStorm)
     taiyuan.province = "山西";
     taiyuan.city = "太原中心城区";
     taiyuan.formulas = catalogue.Formulas(taiyuan.city, taiyuan.province);
-    taiyuan.row = catalogue.AutomaticChoice(taiyuan.city, taiyuan.province);
+    taiyuan.row = catalogue.AutomaticChoice({taiyuan.province, taiyuan.city});
     EXPECT_TRUE(ComputeChicagoStorm(taiyuan, {100, 55, 5, 0.4}).changes.empty());
 }

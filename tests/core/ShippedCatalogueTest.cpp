@@ -32,7 +32,7 @@ protected:
         request.province = province;
         request.city = city;
         request.formulas = catalogue.Formulas(city, province);
-        request.row = catalogue.AutomaticChoice(city, province);
+        request.row = catalogue.AutomaticChoice({province, city});
         request.P = P;
         request.t = t;
         return ComputeIntensity(request);

@@ -87,6 +87,36 @@ TEST(TempDatabase, OwnerDeletesTheFileOnceAndMovesOwnership)
     EXPECT_TRUE(early.Path().empty());
 }
 
+TEST(TempDatabase, StartRemovesOurOrphansThatNoRunningCopyHolds)
+{
+    ScratchFolder folder;
+    TemporaryFolderOverride redirect(folder.Path());
+    const std::string ours(Bytes.begin(), Bytes.end());
+    const auto file = [&](const char* name) { return folder.Path() / name; };
+    ombrix::test::WriteFile(file("tmpORPHAN01.tmp"), ours);                     // a killed run's copy
+    ombrix::test::WriteFile(file("tmpORPHAN02.tmp"), ours.substr(0, 3));        // killed while it was written
+    ombrix::test::WriteFile(file("tmpOTHERS01.tmp"), "another program's data"); // not our database
+    ombrix::test::WriteFile(file("tmpEMPTY001.tmp"), "");                       // nothing shows whose it is
+    ombrix::test::WriteFile(file("tmpLONGER01.tmp"), ours + "more");            // larger than our database
+    ombrix::test::WriteFile(file("tmpKEEP.tmp"), ours);                         // not a name we give
+    ombrix::test::WriteFile(file("tmporphan03.tmp"), ours);                     // not a name we give either
+
+    const TempDatabaseFile running(Bytes); // a copy of the program in use: its file is held
+    EXPECT_FALSE(std::filesystem::exists(file("tmpORPHAN01.tmp")));
+    EXPECT_FALSE(std::filesystem::exists(file("tmpORPHAN02.tmp")));
+    for (const char* kept : {"tmpOTHERS01.tmp", "tmpEMPTY001.tmp", "tmpLONGER01.tmp", "tmpKEEP.tmp", "tmporphan03.tmp"})
+        EXPECT_TRUE(std::filesystem::exists(file(kept))) << kept;
+
+    // The next start leaves the running copy's file alone, and removes it once that copy has ended
+    // without deleting it (here: the file is copied to an orphan's name while nobody holds the copy).
+    const TempDatabaseFile next(Bytes);
+    EXPECT_TRUE(std::filesystem::exists(running.Path()));
+    std::filesystem::copy_file(running.Path(), file("tmpORPHAN04.tmp"));
+    EXPECT_EQ(RemoveStaleTempDatabases(Bytes), 1);
+    EXPECT_TRUE(std::filesystem::exists(running.Path()));
+    EXPECT_TRUE(std::filesystem::exists(next.Path()));
+}
+
 TEST(TempDatabase, FailsClearlyWhenNoFileCanBeCreated)
 {
     ScratchFolder folder;

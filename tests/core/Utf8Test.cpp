@@ -97,3 +97,24 @@ TEST(Utf8, DecodingReplacesEachInvalidByteAndValidationFindsTheFirst)
     EXPECT_EQ(EncodeUtf8(U"a中\U00020000"), "a中\xF0\xA0\x80\x80");
     EXPECT_EQ(EncodeUtf8(std::u32string(1, char32_t{0xD800})), "\xEF\xBF\xBD");
 }
+
+TEST(Utf8, QuoteForMessageKeepsTheFirstSixtyCharacters)
+{
+    const std::string sixty(60, 'a');
+    std::string chinese;
+    for (int i = 0; i < 61; ++i)
+        chinese += "雨";
+    struct Case
+    {
+        std::string text;
+        std::string quoted;
+    } cases[] = {
+        {"", ""},
+        {"P≥2", "P≥2"},
+        {sixty, sixty},
+        {sixty + "b", sixty + "…"},
+        {chinese, chinese.substr(0, 60 * 3) + "…"}, // cut between characters, never inside one
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ombrix::QuoteForMessage(c.text), c.quoted) << c.text.size();
+}

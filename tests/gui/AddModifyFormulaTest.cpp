@@ -34,15 +34,6 @@
 
 namespace {
 
-std::unique_ptr<TFormStormCalc> StartWindow(const StormCalcEnvironment& environment, MessageService& messages)
-{
-    auto window = std::make_unique<TFormStormCalc>(environment, messages);
-    window->show();
-    if (!QTest::qWaitFor([&] { return window->StartupFinished() || window->Terminated(); }, 5000))
-        qWarning("start-up did not finish");
-    return window;
-}
-
 void ChooseCity(TFormStormCalc& window, const QString& province, const QString& city)
 {
     window.cbb_Province->setCurrentIndex(window.cbb_Province->findText(province));

@@ -10,9 +10,11 @@
 #include <QDir>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <deque>
 #include <functional>
+#include <memory>
 
 /// Records every message, balloon and dialog; answers questions and file dialogs from queues. Balloons
 /// are also shown for real, so that a test sees whether one is up and where.
@@ -97,3 +99,13 @@ struct TestFolders
         return {app.path() + "/", profile.path() + "/"};
     }
 };
+
+/// Opens the main window and waits until its start-up has finished or ended the program.
+inline std::unique_ptr<TFormStormCalc> StartWindow(const StormCalcEnvironment& environment, MessageService& messages)
+{
+    auto window = std::make_unique<TFormStormCalc>(environment, messages);
+    window->show();
+    if (!QTest::qWaitFor([&] { return window->StartupFinished() || window->Terminated(); }, 5000))
+        qWarning("start-up did not finish");
+    return window;
+}

@@ -21,15 +21,6 @@
 
 namespace {
 
-std::unique_ptr<TFormStormCalc> StartWindow(const StormCalcEnvironment& environment, MessageService& messages)
-{
-    auto window = std::make_unique<TFormStormCalc>(environment, messages);
-    window->show();
-    if (!QTest::qWaitFor([&] { return window->StartupFinished() || window->Terminated(); }, 5000))
-        qWarning("start-up did not finish");
-    return window;
-}
-
 /// Runs `inspect` on the modal window that `open` brings up, then closes it.
 void WhileModal(const std::function<void()>& open, const std::function<void(QWidget*)>& inspect)
 {

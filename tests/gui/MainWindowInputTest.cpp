@@ -19,15 +19,6 @@
 
 namespace {
 
-std::unique_ptr<TFormStormCalc> StartWindow(const StormCalcEnvironment& environment, MessageService& messages)
-{
-    auto window = std::make_unique<TFormStormCalc>(environment, messages);
-    window->show();
-    if (!QTest::qWaitFor([&] { return window->StartupFinished() || window->Terminated(); }, 5000))
-        qWarning("start-up did not finish");
-    return window;
-}
-
 /// Writes the custom formula file beside the program (UTF-8 with its byte-order mark).
 void WriteCustomFormulas(const TestFolders& folders, const QStringList& lines)
 {

@@ -17,15 +17,6 @@
 
 namespace {
 
-std::unique_ptr<TFormStormCalc> StartWindow(const StormCalcEnvironment& environment, MessageService& messages)
-{
-    auto window = std::make_unique<TFormStormCalc>(environment, messages);
-    window->show();
-    if (!QTest::qWaitFor([&] { return window->StartupFinished() || window->Terminated(); }, 5000))
-        qWarning("start-up did not finish");
-    return window;
-}
-
 QString OptionsPath(const TestFolders& folders)
 {
     return folders.profile.filePath(QStringLiteral("options.ini"));

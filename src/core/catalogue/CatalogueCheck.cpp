@@ -4,6 +4,8 @@
 #include "catalogue/CityFormulaSet.h"
 #include "catalogue/FormulaDatabase.h"
 #include "catalogue/NameIndex.h"
+#include "formula/Intensity.h"
+#include "hydraulics/CataloguePipeCatalogue.h"
 #include "storage/Database.h"
 #include "text/NumberFormat.h"
 
@@ -36,19 +38,6 @@ std::string Number(double value)
     return FormatGeneral(value);
 }
 
-std::vector<std::string_view> SplitBars(std::string_view text)
-{
-    std::vector<std::string_view> pieces;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t bar = text.find('|', start);
-        pieces.push_back(text.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
-        if (bar == std::string_view::npos)
-            return pieces;
-        start = bar + 1;
-    }
-}
-
 // ---- conditions as ranges ------------------------------------------------------------------------
 
 /// What the conditions of one formula say about one variable: the bounds it may not pass and the
@@ -66,39 +55,33 @@ struct ConditionRanges
     VariableRange t;
 };
 
-bool StartsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-/// The ranges a condition list states. Unknown operators bound nothing (they never hold; the choice and
-/// the formula checks report what that does). Throws ombrix::Error for a number that does not read.
+/// The ranges a condition list states, read as the choice reads it. Operators it does not know bound
+/// nothing (they never hold; the choice and the formula checks report what that does). Throws
+/// ombrix::Error for a number that does not read.
 ConditionRanges RangesOf(const std::string& conditionList)
 {
     ConditionRanges ranges;
-    if (conditionList.find_first_not_of(" \t") == std::string::npos)
-        return ranges;
-    for (std::string_view condition : SplitBars(conditionList)) {
-        while (!condition.empty() && condition.front() == ' ')
-            condition.remove_prefix(1);
-        if (condition.empty())
-            continue;
-        const char letter = condition.front();
-        VariableRange* range = (letter == 'P' || letter == 'p')   ? &ranges.P
-                               : (letter == 'T' || letter == 't') ? &ranges.t
-                                                                  : nullptr;
-        if (!range)
-            continue;
-        const std::string_view op = condition.substr(1);
-        const double value = ConditionNumber(condition);
-        if (StartsWith(op, "=")) {
-            range->equals.push_back(value);
-            range->lowest = std::max(range->lowest, value);
-            range->highest = std::min(range->highest, value);
-        } else if (StartsWith(op, ">") || StartsWith(op, "\u2265")) {
-            range->lowest = std::max(range->lowest, value);
-        } else if (StartsWith(op, "<") || StartsWith(op, "\u2264")) {
-            range->highest = std::min(range->highest, value);
+    for (const ConditionReading& condition : ReadConditions(conditionList)) {
+        for (const auto& [comparison, range] :
+             {std::pair{condition.onP, &ranges.P}, std::pair{condition.onT, &ranges.t}}) {
+            if (!comparison)
+                continue;
+            const double value = condition.limit;
+            switch (*comparison) {
+            case Comparison::Equal:
+                range->equals.push_back(value);
+                range->lowest = std::max(range->lowest, value);
+                range->highest = std::min(range->highest, value);
+                break;
+            case Comparison::Greater:
+            case Comparison::GreaterOrEqual:
+                range->lowest = std::max(range->lowest, value);
+                break;
+            case Comparison::Less:
+            case Comparison::LessOrEqual:
+                range->highest = std::min(range->highest, value);
+                break;
+            }
         }
     }
     return ranges;
@@ -156,6 +139,12 @@ public:
                 evaluation.formulaId = formulas_[result.selectedIndex].id;
             else if (result.kind == FormulaChoiceKind::Interpolated)
                 evaluation.formulaId = "插值";
+        } catch (const IntensityNotPositive& e) {
+            // Every calculation stops here; the check reports it as the fault it is, with the value.
+            evaluation.computed = true;
+            evaluation.q = e.Value();
+            if (!row_ && !formulas_.empty())
+                evaluation.formulaId = formulas_.front().id;
         } catch (const std::exception& e) {
             evaluation.error = e.what();
         }
@@ -496,7 +485,7 @@ std::vector<double> DiameterList(const std::string& place, const std::string& wh
                                  std::vector<CatalogueFinding>& findings)
 {
     std::vector<double> values;
-    for (const std::string_view piece : SplitBars(text)) {
+    for (const std::string& piece : SplitPipeList(text)) {
         const auto value = ParseNumber(piece);
         if (!value || !std::isfinite(*value) || *value <= 0) {
             findings.push_back({place, {}, {}, {}, what + "“" + std::string(piece) + "”不是正数"});
@@ -558,7 +547,7 @@ CatalogueSnapshot LoadCatalogueSnapshot(Database& db, std::span<const std::strin
             CatalogueCity city;
             city.province = province;
             city.city = cityName;
-            city.autoChoice = catalogue.AutomaticChoice(cityName, province);
+            city.autoChoice = catalogue.AutomaticChoice({province, cityName});
             CityFormulaSetInput input;
             input.province = province;
             input.city = cityName;

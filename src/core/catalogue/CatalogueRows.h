@@ -5,6 +5,13 @@
 
 namespace ombrix {
 
+/// A city of the catalogue: names are only unique within their province.
+struct CityKey
+{
+    std::string province;
+    std::string city;
+};
+
 /// One city of a province with one of its formula numbers (the city query yields one pair per formula).
 struct CityIdPair
 {

@@ -1,6 +1,7 @@
 // Counts over the catalogue: by province, city, form and source year.
 #include "catalogue/CatalogueStats.h"
 
+#include "catalogue/FormulaChoice.h"
 #include "text/Utf8.h"
 
 #include <cctype>
@@ -14,11 +15,16 @@ bool MentionsPOrT(const std::string& text)
     return text.find_first_of("PpTt") != std::string::npos;
 }
 
+/// A formula for one return period: its only condition is P=value, as the choice reads conditions.
 bool IsSingleReturnPeriod(const std::string& conditions)
 {
-    const std::string trimmed = std::string(Trim(conditions));
-    return trimmed.size() > 2 && (trimmed[0] == 'P' || trimmed[0] == 'p') && trimmed[1] == '=' &&
-           trimmed.find('|') == std::string::npos;
+    try {
+        const std::vector<ConditionReading> readings = ReadConditions(conditions);
+        return readings.size() == 1 && readings[0].onP == Comparison::Equal && !readings[0].onT &&
+               readings[0].text.starts_with("P=");
+    } catch (const std::exception&) {
+        return false; // the catalogue check reports a condition that does not read
+    }
 }
 
 } // namespace

@@ -113,7 +113,7 @@ TFormulaObject FormulaFromCustomLine(std::span<const std::string> lines, std::si
     const std::string typeText = field(TypeField);
     const std::optional<std::int32_t> type = ParseWholeNumber(typeText);
     if (!type)
-        throw Error(LineName(lineIndex) + "第4项（公式类型）“" + typeText + "”不是整数");
+        throw Error(LineName(lineIndex) + "第4项（公式类型）“" + QuoteForMessage(typeText) + "”不是整数");
 
     TFormulaObject formula;
     formula.id = field(1);
@@ -165,7 +165,7 @@ std::int32_t NextCustomFormulaId(std::span<const std::string> lines)
         const std::string first = fields.empty() ? std::string() : std::string(Trim(fields.front()));
         const std::optional<std::int32_t> id = ParseWholeNumber(first);
         if (!id)
-            throw Error(LineName(i) + "第1项（公式编号）“" + first + "”不是整数");
+            throw Error(LineName(i) + "第1项（公式编号）“" + QuoteForMessage(first) + "”不是整数");
         used.insert(*id);
     }
     std::int32_t id = FirstCustomFormulaId;

@@ -3,6 +3,7 @@
 
 #include "Error.h"
 #include "formula/Intensity.h"
+#include "text/DelimitedFields.h"
 #include "text/NumberFormat.h"
 #include "text/Utf8.h"
 
@@ -12,47 +13,6 @@
 namespace ombrix {
 
 namespace {
-
-/// Splits a "|"-separated list: blanks belong to the fields; a field that begins with a double quote
-/// runs to its closing quote, two double quotes standing for one. A blank text has no fields.
-std::vector<std::string> SplitFields(std::string_view text)
-{
-    std::vector<std::string> fields;
-    if (Trim(text).empty())
-        return fields;
-    std::size_t i = 0;
-    while (true) {
-        std::string field;
-        if (i < text.size() && text[i] == '"') {
-            ++i;
-            while (i < text.size()) {
-                if (text[i] == '"') {
-                    if (i + 1 < text.size() && text[i + 1] == '"') {
-                        field += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                field += text[i++];
-            }
-        }
-        while (i < text.size() && text[i] != '|')
-            field += text[i++];
-        fields.push_back(std::move(field));
-        if (i >= text.size())
-            break;
-        ++i; // the "|"; a "|" at the end gives an empty last field
-        if (i == text.size()) {
-            fields.emplace_back();
-            break;
-        }
-    }
-    return fields;
-}
-
-enum class Comparison { Equal, Greater, GreaterOrEqual, Less, LessOrEqual };
 
 struct Operator
 {
@@ -87,13 +47,13 @@ bool Compare(Comparison comparison, double value, double limit)
     return false;
 }
 
-/// 1 when the condition contains one of `operators` and the first one it contains holds for `value`.
-int CountHolding(const std::string& condition, const Operator (&operators)[5], double value, double limit)
+/// The first of `operators` the condition contains: the one that decides.
+std::optional<Comparison> FirstOperator(const std::string& condition, const Operator (&operators)[5])
 {
     for (const Operator& op : operators)
         if (condition.find(op.text) != std::string::npos)
-            return Compare(op.comparison, value, limit) ? 1 : 0;
-    return 0;
+            return op.comparison;
+    return std::nullopt;
 }
 
 /// Whole years or minutes as the table keys them: truncated toward zero; nothing outside int range.
@@ -124,7 +84,8 @@ double PlainParameter(const std::string& text, const char* name, const TFormulaO
 {
     const std::optional<double> value = ParseNumber(text);
     if (!value)
-        throw Error("插值法公式“" + formula.A_title + "”的参数" + name + "“" + text + "”不是数值，无法插值");
+        throw Error("插值法公式“" + QuoteForMessage(formula.A_title) + "”的参数" + name + "“" + QuoteForMessage(text) +
+                    "”不是数值，无法插值");
     return *value;
 }
 
@@ -189,19 +150,38 @@ double ConditionNumber(std::string_view condition)
     const std::string_view numberText = Trim(DropChars(trimmed, 2));
     const std::optional<double> value = ParseNumber(numberText);
     if (!value)
-        throw Error("适用条件“" + std::string(trimmed) + "”有误：“" + std::string(numberText) + "”不是数值");
+        throw Error("适用条件“" + QuoteForMessage(trimmed) + "”有误：“" + QuoteForMessage(numberText) + "”不是数值");
     return *value;
+}
+
+std::vector<std::string> SplitConditions(std::string_view conditionList)
+{
+    if (Trim(conditionList).empty())
+        return {};
+    return SplitFields(conditionList);
+}
+
+std::vector<ConditionReading> ReadConditions(std::string_view conditionList)
+{
+    std::vector<ConditionReading> readings;
+    for (const std::string& field : SplitConditions(conditionList)) {
+        ConditionReading reading;
+        reading.text = UpperAscii(Trim(field));
+        reading.limit = ConditionNumber(reading.text);
+        reading.onP = FirstOperator(reading.text, ReturnPeriodOperators);
+        reading.onT = FirstOperator(reading.text, DurationOperators);
+        readings.push_back(std::move(reading));
+    }
+    return readings;
 }
 
 bool ConditionsHold(std::string_view conditionList, double P, double t)
 {
-    const std::vector<std::string> conditions = SplitFields(conditionList);
+    const std::vector<ConditionReading> conditions = ReadConditions(conditionList);
     std::size_t holding = 0;
-    for (const std::string& field : conditions) {
-        const std::string condition = UpperAscii(Trim(field));
-        const double limit = ConditionNumber(condition);
-        holding += CountHolding(condition, ReturnPeriodOperators, P, limit);
-        holding += CountHolding(condition, DurationOperators, t, limit);
+    for (const ConditionReading& condition : conditions) {
+        holding += condition.onP && Compare(*condition.onP, P, condition.limit) ? 1 : 0;
+        holding += condition.onT && Compare(*condition.onT, t, condition.limit) ? 1 : 0;
     }
     return holding == conditions.size();
 }
@@ -255,6 +235,7 @@ FormulaChoiceResult LookupIntensityTable(std::span<TFormulaObject> formulas, con
     }
 
     const double q = TableValueInLsHa(*found);
+    CheckIntensity(q, "数据库中" + data.Province + "-" + data.City + "的暴雨强度表值", data.A_重现期, data.A_降雨历时);
     log += LookupQueryLine(data);
     log += "在数据库中查询到" + data.Province + "-" + data.City + "暴雨强度：" + FormatGeneral(q) + " (L/s.ha)" + CrLf;
     // The first formula of the list names where the city's figures come from.
@@ -449,6 +430,9 @@ IntensityAnswer ComputeIntensity(const IntensityRequest& request)
 
     answer.kind = result.kind;
     answer.computed = result.intensityComputed;
+    answer.selectedIndex = result.kind == FormulaChoiceKind::Listed ? request.listedIndex : result.selectedIndex;
+    answer.selectAutomaticEntry = result.selectAutomaticEntry;
+    answer.panelCaption = result.panelCaption;
     answer.entryText = !result.automaticEntryText.empty() ? result.automaticEntryText : result.panelCaption;
     if (result.texts) {
         answer.displayText = result.texts->display;
@@ -461,6 +445,15 @@ IntensityAnswer ComputeIntensity(const IntensityRequest& request)
         answer.flowLs = data.A_总雨水流量_ls;
     }
     return answer;
+}
+
+std::string NotComputedMessage(FormulaChoiceKind kind, const std::string& province, const std::string& city, double P,
+                               double t)
+{
+    const std::string where = province + "-" + city + "：";
+    if (kind == FormulaChoiceKind::NoFormula)
+        return where + "P=" + FormatGeneral(P) + "年、t=" + FormatGeneral(t) + "分钟" + ChoiceTexts::NoFormula;
+    return where + "没有可用的公式";
 }
 
 } // namespace ombrix

@@ -46,6 +46,26 @@ struct CalculationContext
 // ---------------------------------------------------------------------------------------------------
 // Conditions
 
+/// How a condition compares its variable with its number.
+enum class Comparison { Equal, Greater, GreaterOrEqual, Less, LessOrEqual };
+
+/// One condition as the choice reads it: upper-cased and trimmed, the number from its third character
+/// on, and the first P and the first T operator it contains (tested in the order =, >, ≥, <, ≤).
+struct ConditionReading
+{
+    std::string text;
+    double limit = 0.0;
+    std::optional<Comparison> onP;
+    std::optional<Comparison> onT;
+};
+
+/// The conditions of a list split at "|" by the custom formula file's field rule; a blank list has none.
+std::vector<std::string> SplitConditions(std::string_view conditionList);
+
+/// Every condition of a list read once, the one reading the choice and the catalogue check share.
+/// Throws ombrix::Error naming the condition when its number does not read.
+std::vector<ConditionReading> ReadConditions(std::string_view conditionList);
+
 /// Whether one condition list (conditions separated by "|", e.g. "P≥2|T≤120") holds for P and t.
 /// Operators: P= P> P≥ P< P≤ and T= T> T≥ T< T≤ ("≥" U+2265, "≤" U+2264), letters in either case,
 /// the number from the third character on, compared as doubles. An empty list holds. A condition
@@ -171,11 +191,20 @@ struct IntensityAnswer
     double flowLs = 0.0;     ///< total flow k·ψ·q·F/10000, L/s
     std::string displayText; ///< the formula used, one line; empty after a table lookup
     std::string entryText;   ///< what the automatic entry or the panel says ("直接查表", "插值法公式 P=4" …)
-    std::string calcProcessText; ///< the calculation text, starting "计算过程："
-    TFormulaObject formula;      ///< the formula computed with (a copy), when there was one
+    std::string calcProcessText;       ///< the calculation text, starting "计算过程："
+    TFormulaObject formula;            ///< the formula computed with (a copy), when there was one
+    int selectedIndex = -1;            ///< the listed formula the choice selects (index into the set), or -1
+    bool selectAutomaticEntry = false; ///< the choice selects the automatic entry instead
+    std::string panelCaption;          ///< what the panel shows instead of a formula (table value …)
 };
 
-/// Computes q for P and t from a city's formula set as the main window does, without a window.
+/// Computes q for P and t from a city's formula set as the main window does, without a window. With
+/// the request's defaults (k = ψ = 1, one pipe, F = one hectare) the flows equal q per hectare.
 IntensityAnswer ComputeIntensity(const IntensityRequest& request);
+
+/// Why nothing was computed for a city, as the command line says it: "<province>-<city>：P=5年、t=10分钟
+/// 没有对应的公式" when no formula applies to P and t, else "<province>-<city>：没有可用的公式".
+std::string NotComputedMessage(FormulaChoiceKind kind, const std::string& province, const std::string& city, double P,
+                               double t);
 
 } // namespace ombrix

@@ -90,8 +90,10 @@ std::vector<TFormulaObject> FormulaDatabase::Formulas(const std::string& city, c
     return formulas;
 }
 
-std::optional<AutoChoiceRow> FormulaDatabase::AutomaticChoice(const std::string& city, const std::string& province)
+std::optional<AutoChoiceRow> FormulaDatabase::AutomaticChoice(const CityKey& key)
 {
+    const std::string& city = key.city;
+    const std::string& province = key.province;
     auto query = db_.Prepare(std::string("SELECT calc_type, autocityid FROM autocity WHERE city = ?1 AND ") +
                              TrimmedProvince + " = " + TrimmedArgument2 + " ORDER BY rowid LIMIT 1");
     query.BindText(1, city).BindText(2, province);

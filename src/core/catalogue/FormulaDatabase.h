@@ -52,8 +52,8 @@ public:
     /// The visible formulas of `city` in `province`, ascending `prior` (ties in stored order).
     /// The display and computable texts are left empty.
     std::vector<TFormulaObject> Formulas(const std::string& city, const std::string& province);
-    /// The first automatic-choice row of `city` in `province`, if the city has one.
-    std::optional<AutoChoiceRow> AutomaticChoice(const std::string& city, const std::string& province);
+    /// The first automatic-choice row of the city, if it has one.
+    std::optional<AutoChoiceRow> AutomaticChoice(const CityKey& city);
     /// The first tabulated intensity for the city key, whole years and whole minutes.
     std::optional<ombrix::TableIntensity> TableIntensity(std::int64_t autocityId, std::int64_t years,
                                                          std::int64_t minutes);

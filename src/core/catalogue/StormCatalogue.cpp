@@ -45,9 +45,9 @@ const NameIndex& StormCatalogue::LoadCityList(const std::string& province)
     return cityIndex_;
 }
 
-std::optional<AutoChoiceRow> StormCatalogue::AutomaticChoice(const std::string& province, const std::string& city)
+std::optional<AutoChoiceRow> StormCatalogue::AutomaticChoice(const CityKey& city)
 {
-    return queries_->AutomaticChoice(city, province);
+    return queries_->AutomaticChoice(city);
 }
 
 CityFormulaSet StormCatalogue::LoadCityFormulaSet(const std::string& province, const std::string& city,
@@ -58,7 +58,7 @@ CityFormulaSet StormCatalogue::LoadCityFormulaSet(const std::string& province, c
     input.city = city;
     input.databaseFormulas = queries_->Formulas(city, province);
     input.customLines = customFormulaLines_;
-    input.automaticChoice = AutomaticChoice(province, city);
+    input.automaticChoice = AutomaticChoice({province, city});
     input.mainFormulaOnly = mainFormulaOnly;
     return BuildCityFormulaSet(input);
 }

@@ -58,7 +58,7 @@ public:
     CityFormulaSet LoadCityFormulaSet(const std::string& province, const std::string& city, bool mainFormulaOnly);
 
     /// The automatic-choice row of a city, if it has one.
-    std::optional<AutoChoiceRow> AutomaticChoice(const std::string& province, const std::string& city);
+    std::optional<AutoChoiceRow> AutomaticChoice(const CityKey& city);
 
     /// The table query as the formula choice calls it.
     TableLookupFunction TableLookup();

@@ -182,8 +182,13 @@ FormulaChoiceResult ComputeRow(SegmentTable& table, int row, const DetailCalcSet
     if (!choice.intensityComputed)
         Fail(table, row, "：" + pt + "没有对应的公式");
     const double q = data.A_暴雨强度_LSha;
-    if (!std::isfinite(q) || q <= 0.0)
-        Fail(table, row, "（" + pt + "）的暴雨强度q=" + FormatGeneral(q) + "不是正数，请检查公式");
+    // The formula's own value was checked where it was computed; a formula without a unit leaves the
+    // record's intensity as it was, which passes the same one check here.
+    try {
+        CheckIntensity(q, "暴雨强度", data.A_重现期, data.A_降雨历时);
+    } catch (const std::exception& e) {
+        Fail(table, row, "（" + pt + "）：" + e.what());
+    }
 
     table.SetCell(row, Col::Intensity, FormatDecimals(2, q));
     table.SetCell(row, Col::UnitFlow, FormatDecimals(2, psi * q));

@@ -25,6 +25,20 @@ double DivideChecked(double dividend, double divisor)
 
 } // namespace
 
+std::string FormulaSourceText(const TFormulaObject& formula)
+{
+    return "公式“" + (formula.A_显示公式.empty() ? formula.A_title : formula.A_显示公式) + "”";
+}
+
+void CheckIntensity(double q, const std::string& source, double P, double t)
+{
+    if (std::isfinite(q) && q > 0.0)
+        return;
+    throw IntensityNotPositive(source + "在重现期P=" + FormatGeneral(P) + "年、降雨历时t=" + FormatGeneral(t) +
+                                   "分钟时算出的暴雨强度为" + FormatGeneral(q) + "，不是正数，无法计算。",
+                               q);
+}
+
 void ConvertIntensityUnits(double& lsHa, double& mmMin, double& mmH)
 {
     if (lsHa != 0.0) {
@@ -108,6 +122,7 @@ void CalcIntensity(TFormulaObject& formula, TAllData& data, std::string& calcPro
     formula.A_计算公式 = text;
 
     const double value = TFormula().Calc(text);
+    CheckIntensity(value, FormulaSourceText(formula), data.A_重现期, data.A_降雨历时);
 
     StoreIntensityAndFlows(data, value, formula.Formula_Type, detailedMode);
     if (detailedMode)

@@ -1,6 +1,7 @@
 // Storm intensity of a formula for P and t, the flows derived from it, and its block of the calculation text.
 #pragma once
 
+#include "Error.h"
 #include "catalogue/FormulaObject.h"
 #include "hydraulics/AllData.h"
 
@@ -11,6 +12,27 @@ namespace ombrix {
 
 /// Line end of the calculation text.
 inline constexpr const char* CrLf = "\r\n";
+
+/// A formula gave an intensity that is no finite positive number for the P and t asked: nothing can be
+/// sized with it (a negative q would size a pipe for a negative flow, q = 0 a pipe for nothing).
+class IntensityNotPositive : public Error
+{
+public:
+    IntensityNotPositive(const std::string& message, double q) : Error(message), q_(q) {}
+    /// The value the formula gave, in the formula's own unit.
+    double Value() const { return q_; }
+
+private:
+    double q_;
+};
+
+/// Every calculation that gets an intensity passes it through here before it uses it. Throws
+/// IntensityNotPositive naming where the value came from (`source`, e.g. FormulaSourceText), P, t and
+/// the value when `q` is not a finite number above 0.
+void CheckIntensity(double q, const std::string& source, double P, double t);
+
+/// How a message names a formula: "公式“<display text>”", or its title before it has a display text.
+std::string FormulaSourceText(const TFormulaObject& formula);
 
 /// Fills the two zero fields of an intensity from the first non-zero one, in the order L/s·ha, mm/min,
 /// mm/h (1 mm/min = 10000/60 L/s·ha). All zero: nothing changes.
@@ -41,7 +63,8 @@ void AppendFormulaBlock(const TFormulaObject& formula, std::string& calcProcessT
 /// case) replaced by the numbers (general format) and keeps that substituted text. The value is
 /// evaluated with TFormula and stored by StoreIntensityAndFlows. Outside the detailed mode the formula
 /// block is appended to `calcProcessText`; the pipe sizing appends after it.
-/// An evaluation error propagates with the evaluator's message and changes nothing in `data`.
+/// An evaluation error propagates with the evaluator's message and changes nothing in `data`; so does
+/// an intensity that is not a finite positive number (CheckIntensity).
 void CalcIntensity(TFormulaObject& formula, TAllData& data, std::string& calcProcessText, bool detailedMode);
 
 /// Evaluates one parameter text that depends on P or T: upper-cased, "LN" → "*eg", "LG" → "*10g"

@@ -3,10 +3,14 @@
 
 #include "Error.h"
 #include "text/NumberFormat.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
+#include <iterator>
+#include <optional>
 #include <vector>
 
 namespace ombrix {
@@ -36,11 +40,6 @@ bool IsOperatorChar(char ch)
     }
 }
 
-bool IsBinaryOperatorToken(const std::string& token)
-{
-    return token.size() == 1 && token[0] != '(' && token[0] != ')' && IsOperatorChar(token[0]);
-}
-
 int Priority(char op)
 {
     switch (op) {
@@ -58,69 +57,9 @@ int Priority(char op)
     }
 }
 
-/// Operator characters are ASCII, and UTF-8 never uses ASCII bytes inside a multi-byte character,
-/// so walking bytes splits tokens exactly where walking characters would.
-std::vector<std::string> ToPostfix(const std::string& text)
-{
-    std::vector<std::string> output;
-    output.reserve(text.size());
-    std::vector<char> operators;
-    operators.reserve(16);
-    std::string operand;
-    auto endOperand = [&] {
-        if (!operand.empty()) {
-            output.push_back(operand);
-            operand.clear();
-        }
-    };
-    for (const char ch : text) {
-        if (ch == ' ')
-            continue;
-        if (!IsOperatorChar(ch)) {
-            operand += ch;
-            continue;
-        }
-        endOperand();
-        if (ch == '(') {
-            operators.push_back(ch);
-        } else if (ch == ')') {
-            while (!operators.empty()) {
-                const char top = operators.back();
-                operators.pop_back();
-                if (top == '(')
-                    break;
-                output.emplace_back(1, top);
-            }
-        } else if (operators.empty()) {
-            operators.push_back(ch);
-        } else {
-            while (true) {
-                const char top = operators.back();
-                operators.pop_back();
-                if (Priority(ch) > Priority(top)) {
-                    operators.push_back(top);
-                    operators.push_back(ch);
-                    break;
-                }
-                output.emplace_back(1, top);
-                if (operators.empty()) {
-                    operators.push_back(ch);
-                    break;
-                }
-            }
-        }
-    }
-    endOperand();
-    while (!operators.empty()) {
-        output.emplace_back(1, operators.back());
-        operators.pop_back();
-    }
-    return output;
-}
-
 /// A decimal number as a formula text writes it: digits, an optional point and fraction, an optional
 /// exponent "E"/"e" with digits. Signs cannot occur: "+" and "-" are operators.
-bool IsDecimalToken(const std::string& token)
+bool IsDecimalToken(std::string_view token)
 {
     std::size_t i = 0;
     std::size_t digits = 0;
@@ -148,16 +87,66 @@ bool IsDecimalToken(const std::string& token)
     return i == token.size();
 }
 
-double Checked(double result)
+/// The named constants of formula texts, compared exactly.
+constexpr std::pair<std::string_view, double> Constants[] = {
+    {"\u220F", 3.1415926}, // N-ARY PRODUCT stands for pi in formula texts, with this many digits
+    {"e", 2.71828},
+};
+
+/// Whether long double carries more digits than double here. Where it does not (some compilers make
+/// them the same), a power through exp and ln in double would lose the last digit the extended form
+/// keeps, and the library's own power, correct to the last bit, stands in for it.
+constexpr bool HasExtendedPrecision = LDBL_MANT_DIG > DBL_MANT_DIG;
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+// The floating-point unit's own extended logarithm and power of two, the instructions the formulas'
+// extended precision comes from; several times faster than the library's long double functions, which
+// take care for arguments the formulas never have.
+
+/// ln x = ln 2 · log₂ x.
+long double NaturalLog(long double x)
 {
-    if (std::isnan(result))
-        throw Error(InvalidOperation);
-    if (std::isinf(result))
-        throw Error(Overflow);
+    long double result;
+    __asm__("fldln2\n\tfxch\n\tfyl2x" : "=t"(result) : "0"(x) : "st(1)");
     return result;
 }
 
-/// Whole powers by repeated squaring, in extended precision, as the platform's integral power does.
+/// e^x = 2^(x·log₂ e), split into a whole power of two and 2^f for |f| ≤ ½.
+long double Exponential(long double x)
+{
+    const long double y = x * 1.442695040888963407359924681001892137L;
+    long double whole;
+    __asm__("frndint" : "=t"(whole) : "0"(y));
+    long double fractionPower;
+    __asm__("f2xm1" : "=t"(fractionPower) : "0"(y - whole));
+    long double result;
+    __asm__("fscale" : "=t"(result) : "0"(fractionPower + 1.0L), "u"(whole));
+    return result;
+}
+#else
+long double NaturalLog(long double x)
+{
+    return std::log(x);
+}
+
+long double Exponential(long double x)
+{
+    return std::exp(x);
+}
+#endif
+
+/// An operation's extended result stored as a double, as every value between two operations is.
+double Rounded(long double result)
+{
+    const double value = static_cast<double>(result);
+    if (std::isnan(value))
+        throw Error(InvalidOperation);
+    if (std::isinf(value))
+        throw Error(Overflow);
+    return value;
+}
+
+/// Whole powers by repeated squaring, in extended precision.
 double IntegralPower(double base, long long exponent)
 {
     unsigned long long remaining = static_cast<unsigned long long>(exponent < 0 ? -exponent : exponent);
@@ -176,9 +165,11 @@ double IntegralPower(double base, long long exponent)
             throw Error(DivisionByZero);
         result = 1.0L / result;
     }
-    return Checked(static_cast<double>(result));
+    return Rounded(result);
 }
 
+/// L^R: 1 for R = 0; whole R up to 2147483647 in magnitude by repeated multiplication; 0 for a zero
+/// base; otherwise e^(R·ln L), which has no value for a negative base.
 double Power(double base, double exponent)
 {
     if (exponent == 0.0)
@@ -187,157 +178,334 @@ double Power(double base, double exponent)
         return IntegralPower(base, static_cast<long long>(exponent));
     if (base == 0.0)
         return 0.0;
-    if (base < 0.0)
+    if (base < 0.0 || std::isnan(base) || std::isnan(exponent))
         throw Error(InvalidOperation);
-    return Checked(std::exp(exponent * std::log(base)));
+    if constexpr (HasExtendedPrecision)
+        return Rounded(Exponential(static_cast<long double>(exponent) * NaturalLog(base)));
+    else
+        return Rounded(std::pow(static_cast<long double>(base), static_cast<long double>(exponent)));
 }
 
-/// The logarithm of `value` to `base`, as ln(value) / ln(base) in floating point: a zero argument
-/// or base 1 divides by zero, a negative argument is an invalid operation.
+/// The logarithm of `value` to a base whose natural logarithm is `logBase` (not 0).
+double LogarithmOf(long double logBase, double value)
+{
+    if (value < 0.0 || std::isnan(value))
+        throw Error(InvalidOperation);
+    if (value == 0.0)
+        throw Error(DivisionByZero);
+    return Rounded(NaturalLog(value) / logBase);
+}
+
+/// The logarithm of `value` to `base`, as ln(value) / ln(base): a zero argument or base 1 divides by
+/// zero, a negative argument is an invalid operation.
 double Logarithm(double base, double value)
 {
     if (base < 0.0 || value < 0.0 || std::isnan(base) || std::isnan(value))
         throw Error(InvalidOperation);
     if (base == 0.0 || value == 0.0)
         throw Error(DivisionByZero);
-    const double numerator = std::log(value);
-    const double denominator = std::log(base);
-    if (denominator == 0.0)
-        throw Error(numerator == 0.0 ? InvalidOperation : DivisionByZero);
-    return Checked(numerator / denominator);
+    const long double numerator = NaturalLog(value);
+    const long double denominator = NaturalLog(base);
+    if (denominator == 0.0L)
+        throw Error(numerator == 0.0L ? InvalidOperation : DivisionByZero);
+    return Rounded(numerator / denominator);
 }
 
-double Apply(char op, double left, double right)
+bool IsVariableLetter(char ch)
 {
-    switch (op) {
-    case '+':
-        return Checked(left + right);
-    case '-':
-        return Checked(left - right);
-    case '*':
-        return Checked(left * right);
-    case '/':
-        return right == 0.0 ? 0.0 : Checked(left / right);
-    case '^':
-        return Power(left, right);
-    default: // 'g'
-        return Logarithm(left, right);
-    }
-}
-
-double ConstantValue(const std::string& token, const std::array<std::pair<std::string_view, double>, 2>& constants)
-{
-    if (IsDecimalToken(token))
-        return ParseNumberOrThrow(token);
-    for (const auto& [name, value] : constants)
-        if (token == name)
-            return value;
-    throw Error(UnknownOperand);
+    return ch == 'P' || ch == 'p' || ch == 'T' || ch == 't';
 }
 
 } // namespace
 
-TFormula::TFormula()
-    : ConstValue{{{"\u220F", 3.1415926}, // N-ARY PRODUCT, stands for pi in formula texts
-                  {"e", 2.71828}}}
-{
-}
+TFormula::TFormula() : ConstValue{{Constants[0], Constants[1]}} {}
 
 double TFormula::Calc(const std::string& text) const
 {
-    if (text.empty())
-        throw Error("无效的表达式");
+    return FormulaProgram(text).Run();
+}
 
-    const std::vector<std::string> postfix = ToPostfix(text);
-    auto operandValue = [this](const std::string& token) { return ConstantValue(token, ConstValue); };
+namespace {
 
-    if (postfix.size() == 1)
-        return operandValue(postfix.front());
-
-    std::vector<double> values;
-    values.reserve(postfix.size());
-    double latest = 0.0;
-    auto pop = [&values] {
-        if (values.empty())
-            throw Error(StackUnderflow);
-        const double value = values.back();
-        values.pop_back();
+/// A stack of a few values kept in place, spilling to the heap only for deeply nested texts.
+template <typename T, std::size_t N> class SmallStack
+{
+public:
+    void push(T value)
+    {
+        if (size_ < N)
+            fixed_[size_] = value;
+        else
+            spilled_.push_back(value);
+        ++size_;
+    }
+    T pop()
+    {
+        --size_;
+        if (size_ < N)
+            return fixed_[size_];
+        const T value = spilled_.back();
+        spilled_.pop_back();
         return value;
+    }
+    T& top() { return size_ <= N ? fixed_[size_ - 1] : spilled_.back(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+private:
+    T fixed_[N];
+    std::vector<T> spilled_;
+    std::size_t size_ = 0;
+};
+
+} // namespace
+
+FormulaProgram::FormulaProgram(std::string_view text, bool withVariables)
+{
+    steps_.reserve(text.size() / 2 + 2);
+    if (text.empty()) {
+        steps_.push_back(Fail("无效的表达式"));
+        return;
+    }
+
+    // The text is converted by operator precedence into postfix steps, and the value stack is followed
+    // through them as they are made: the first operator that lacks an operand becomes the stack's
+    // error, and nothing after an error can run. Operator characters are ASCII, and UTF-8 never uses
+    // ASCII bytes inside a multi-byte character, so walking bytes splits tokens exactly where walking
+    // characters would.
+    std::size_t tokens = 0;
+    bool firstIsOperator = false;
+    bool ended = false; // a failing step was emitted: the rest never runs
+    SmallStack<char, 32> operators;
+    SmallStack<std::size_t, 32> producers; // for each value on the stack, the step that put it there
+    const auto emit = [&](Step step) {
+        if (ended)
+            return;
+        if (step.code == Code::Fail) {
+            steps_.push_back(step);
+            ended = true;
+            return;
+        }
+        if (step.code == Code::Push || step.code == Code::PushP || step.code == Code::PushT) {
+            producers.push(steps_.size());
+            steps_.push_back(step);
+            depth_ = std::max(depth_, producers.size());
+            return;
+        }
+        if (producers.size() < 2) {
+            steps_.push_back(Fail(StackUnderflow));
+            ended = true;
+            return;
+        }
+        producers.pop();
+        Step& left = steps_[producers.top()];
+        // A logarithm to a constant base takes the base's logarithm once, here, instead of at every run.
+        if (step.code == Code::Log && left.code == Code::Push && left.number > 0.0L && left.number != 1.0L) {
+            const long double base = left.number;
+            left = {Code::Skip};
+            step = {Code::LogOf, 0, NaturalLog(base)};
+        }
+        producers.top() = steps_.size();
+        steps_.push_back(step);
     };
-    for (const std::string& token : postfix) {
-        if (IsBinaryOperatorToken(token)) {
-            const double right = pop();
-            const double left = pop();
-            latest = Apply(token[0], left, right);
-            values.push_back(latest);
+    const auto emitOperator = [&](char op) {
+        if (tokens++ == 0)
+            firstIsOperator = true;
+        switch (op) {
+        case '+':
+            return emit({Code::Add});
+        case '-':
+            return emit({Code::Subtract});
+        case '*':
+            return emit({Code::Multiply});
+        case '/':
+            return emit({Code::Divide});
+        case '^':
+            return emit({Code::Power});
+        case 'g':
+            return emit({Code::Log});
+        default: // an unmatched "(" is read as an operand, which it is not
+            readsEveryOperand_ = false;
+            return emit(Fail(UnknownOperand));
+        }
+    };
+    std::string operand;
+    const auto endOperand = [&] {
+        if (operand.empty())
+            return;
+        ++tokens;
+        bool hasVariableLetter = false;
+        for (const char ch : operand)
+            hasVariableLetter = hasVariableLetter || IsVariableLetter(ch);
+        const bool variable = operand.size() == 1 && hasVariableLetter;
+        if (hasVariableLetter && !variable)
+            substitutionEquivalent_ = false;
+        if (variable && withVariables) {
+            emit({operand[0] == 'P' || operand[0] == 'p' ? Code::PushP : Code::PushT});
+        } else if (IsDecimalToken(operand)) {
+            if (const std::optional<double> value = ParseNumber(operand))
+                emit({Code::Push, 0, *value});
+            else {
+                readsEveryOperand_ = false;
+                emit(Fail("'" + QuoteForMessage(operand) + "' is not a valid floating point value"));
+            }
         } else {
-            values.push_back(operandValue(token));
+            const auto constant = std::find_if(std::begin(Constants), std::end(Constants),
+                                               [&](const auto& entry) { return entry.first == operand; });
+            if (constant == std::end(Constants))
+                readsEveryOperand_ = false;
+            emit(constant != std::end(Constants) ? Step{Code::Push, 0, constant->second} : Fail(UnknownOperand));
+        }
+        operand.clear();
+    };
+    for (const char ch : text) {
+        if (ch == ' ')
+            continue;
+        if (!IsOperatorChar(ch)) {
+            operand += ch;
+            continue;
+        }
+        endOperand();
+        if (ch == '(') {
+            operators.push(ch);
+        } else if (ch == ')') {
+            while (!operators.empty()) {
+                const char top = operators.pop();
+                if (top == '(')
+                    break;
+                emitOperator(top);
+            }
+        } else if (operators.empty()) {
+            operators.push(ch);
+        } else {
+            while (true) {
+                const char top = operators.pop();
+                if (Priority(ch) > Priority(top)) {
+                    operators.push(top);
+                    operators.push(ch);
+                    break;
+                }
+                emitOperator(top);
+                if (operators.empty()) {
+                    operators.push(ch);
+                    break;
+                }
+            }
         }
     }
-    return latest;
+    endOperand();
+    while (!operators.empty())
+        emitOperator(operators.pop());
+
+    // One token alone is read as an operand, whatever it is ("+" is no number).
+    if (tokens == 1) {
+        operandOnly_ = true;
+        depth_ = 1;
+        if (firstIsOperator) {
+            readsEveryOperand_ = false;
+            steps_.clear();
+            messages_.clear();
+            steps_.push_back(Fail(UnknownOperand));
+        }
+    }
+}
+
+FormulaProgram::Step FormulaProgram::Fail(std::string message)
+{
+    messages_.push_back(std::move(message));
+    return {Code::Fail, static_cast<std::uint32_t>(messages_.size() - 1)};
+}
+
+double FormulaProgram::Run(double P, double t) const
+{
+    constexpr std::size_t LocalDepth = 32;
+    double local[LocalDepth];
+    std::vector<double> deep;
+    double* stack = local;
+    if (depth_ > LocalDepth) {
+        deep.resize(depth_);
+        stack = deep.data();
+    }
+    std::size_t top = 0; // the number of values on the stack
+    double latest = 0.0;
+    for (const Step& step : steps_) {
+        double result;
+        switch (step.code) {
+        case Code::Push:
+            stack[top++] = static_cast<double>(step.number);
+            continue;
+        case Code::PushP:
+            stack[top++] = P;
+            continue;
+        case Code::PushT:
+            stack[top++] = t;
+            continue;
+        case Code::Skip:
+            continue;
+        case Code::Fail:
+            throw Error(messages_[step.message]);
+        case Code::LogOf:
+            result = LogarithmOf(step.number, stack[top - 1]);
+            stack[top - 1] = result;
+            latest = result;
+            continue;
+        default:
+            break;
+        }
+        const double right = stack[--top];
+        const double left = stack[top - 1];
+        switch (step.code) {
+        case Code::Add:
+            result = Rounded(static_cast<long double>(left) + right);
+            break;
+        case Code::Subtract:
+            result = Rounded(static_cast<long double>(left) - right);
+            break;
+        case Code::Multiply:
+            result = Rounded(static_cast<long double>(left) * right);
+            break;
+        case Code::Divide: // a zero divisor gives 0, no error
+            result = right == 0.0 ? 0.0 : Rounded(static_cast<long double>(left) / right);
+            break;
+        case Code::Power:
+            result = Power(left, right);
+            break;
+        default: // Code::Log
+            result = Logarithm(left, right);
+            break;
+        }
+        stack[top - 1] = result;
+        latest = result;
+    }
+    return operandOnly_ ? stack[0] : latest;
+}
+
+std::optional<double> ValueAsWritten(double value)
+{
+    const std::string text = FormatGeneral(value);
+    if (!IsDecimalToken(text))
+        return std::nullopt;
+    return ParseNumber(text);
 }
 
 TFormulaProgram::TFormulaProgram(const std::string& text, char variable)
+    : program_(text, true), usable_(!text.empty() && program_.SubstitutionEquivalent() && program_.ReadsEveryOperand())
 {
-    if (text.empty())
-        return;
-    const auto isVariable = [variable](char ch) {
-        return (ch | 0x20) == (variable | 0x20); // ASCII letters in either case
-    };
-    const std::size_t letters = static_cast<std::size_t>(std::count_if(text.begin(), text.end(), isVariable));
-    std::size_t standalone = 0;
-    const TFormula constants;
-    const std::vector<std::string> postfix = ToPostfix(text);
-    items_.reserve(postfix.size());
-    try {
-        for (const std::string& token : postfix) {
-            Item item;
-            if (postfix.size() > 1 && IsBinaryOperatorToken(token))
-                item.op = token[0];
-            else if (token.size() == 1 && isVariable(token[0])) {
-                item.variable = true;
-                ++standalone;
-            } else
-                item.number = constants.Calc(token); // one operand: its value as Calc reads it
-            items_.push_back(item);
-        }
-    } catch (const Error&) {
-        return; // an operand Calc cannot read: leave its message to Calc
-    }
-    usable_ = standalone == letters;
+    // The program takes P and T for variables: the text may carry the one asked for, not the other.
+    const char letter = static_cast<char>(variable | 0x20);
+    const char other = letter == 't' ? 'p' : letter == 'p' ? 't' : 0;
+    if (!other || std::any_of(text.begin(), text.end(), [other](char ch) { return (ch | 0x20) == other; }))
+        usable_ = false;
 }
 
 double TFormulaProgram::Calc(double value) const
 {
     // The variable's number as the text would carry it: at most 15 significant digits. A negative
     // number or one written with an exponent ("1.5E-7") is no operand in a text: refused as Calc would.
-    double written = value;
-    if (!(value >= 0.0 && value == std::trunc(value) && value < 1e15)) {
-        const std::string text = FormatGeneral(value);
-        if (!IsDecimalToken(text))
-            throw Error(UnknownOperand);
-        written = ParseNumberOrThrow(text);
-    }
-    if (items_.size() == 1)
-        return items_.front().variable ? written : items_.front().number;
-    std::vector<double> values;
-    values.reserve(items_.size());
-    double latest = 0.0;
-    for (const Item& item : items_) {
-        if (item.op) {
-            if (values.size() < 2)
-                throw Error(StackUnderflow);
-            const double right = values.back();
-            values.pop_back();
-            const double left = values.back();
-            values.pop_back();
-            latest = Apply(item.op, left, right);
-            values.push_back(latest);
-        } else {
-            values.push_back(item.variable ? written : item.number);
-        }
-    }
-    return latest;
+    const std::optional<double> written = ValueAsWritten(value);
+    if (!written)
+        throw Error(UnknownOperand);
+    return program_.Run(*written, *written);
 }
 
 } // namespace ombrix

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,6 +22,9 @@ namespace ombrix {
 ///   "Floating point division by zero", "Invalid floating point operation", "Floating point overflow".
 /// - Unknown operands raise "无法识别的数值!", missing operands "Unbalanced stack or queue operation",
 ///   the empty text "无效的表达式".
+/// - Every operation is computed in extended precision (long double) and its result rounded to a double,
+///   the precision the formulas were published and checked with: 2^0.5 is 1.4142135623731, not the
+///   1.41421356237309 of a power taken in double precision.
 class TFormula
 {
 public:
@@ -34,6 +39,68 @@ private:
     std::array<std::pair<std::string_view, double>, 2> ConstValue;
 };
 
+/// A formula text read once into a compact postfix program, then evaluated as often as needed: the
+/// same values and the same errors, in the same order, as TFormula::Calc of the text, without reading
+/// the text again. Building never throws; every error of the text is raised by Run when it is reached.
+///
+/// With `withVariables`, an operand that is the letter P or T alone (either case) stands for the value
+/// given to Run, so that one program serves every return period and duration; Calc of the text with the
+/// numbers written in is the same as Run with the values those numbers read as
+/// (see SubstitutionEquivalent).
+class FormulaProgram
+{
+public:
+    explicit FormulaProgram(std::string_view text, bool withVariables = false);
+
+    /// The value for return period `P` and duration `t`; throws ombrix::Error as TFormula::Calc.
+    double Run(double P = 0.0, double t = 0.0) const;
+
+    /// Whether every P and T of the text (either case) stands alone as an operand, so that writing
+    /// numbers in for them changes no other token. Only then is Run the same as Calc of the text with
+    /// the numbers written in.
+    bool SubstitutionEquivalent() const { return substitutionEquivalent_; }
+
+    /// Whether every operand of the text reads as a number, a constant or a variable: no run can fail
+    /// with "无法识别的数值!" or a number out of range.
+    bool ReadsEveryOperand() const { return readsEveryOperand_; }
+
+private:
+    enum class Code : std::uint8_t {
+        Push,  ///< a number
+        PushP, ///< the return period
+        PushT, ///< the duration
+        Skip,  ///< a constant base taken into the LogOf that follows
+        Fail,  ///< raise messages_[message]
+        Add,
+        Subtract,
+        Multiply,
+        Divide,
+        Power,
+        Log,   ///< L g R
+        LogOf, ///< R to the constant base whose logarithm is logBase
+    };
+    struct Step
+    {
+        Code code;
+        std::uint32_t message = 0; ///< Fail: index into messages_
+        long double number = 0.0L; ///< Push: the number; LogOf: the natural logarithm of the base
+    };
+
+    Step Fail(std::string message);
+
+    std::vector<Step> steps_;
+    std::vector<std::string> messages_;
+    std::size_t depth_ = 0;    ///< the deepest the value stack gets
+    bool operandOnly_ = false; ///< the text is one token: its operand value is the result
+    bool substitutionEquivalent_ = true;
+    bool readsEveryOperand_ = true;
+};
+
+/// The value a number has once written into a formula text in the general format and read back, or
+/// none when the written form is no operand the evaluator reads (a sign, an exponent with a sign,
+/// "INF"): then only writing the text and calling TFormula::Calc gives what the program computes.
+std::optional<double> ValueAsWritten(double value);
+
 /// One text evaluated for many values of a variable, converted to postfix once (a curve of q over t).
 ///
 /// The variable is an operand standing alone between operators, as the "t" of "(t+8)"; Calc(v) gives
@@ -44,8 +111,8 @@ private:
 class TFormulaProgram
 {
 public:
-    /// `variable`: one ASCII letter, matched in either case (both cases are written over by the
-    /// calculation's replacement).
+    /// `variable`: P or T, matched in either case (both cases are written over by the calculation's
+    /// replacement); a text that also holds the other of the two letters is not Usable().
     TFormulaProgram(const std::string& text, char variable);
 
     bool Usable() const { return usable_; }
@@ -56,13 +123,7 @@ public:
     double Calc(double value) const;
 
 private:
-    struct Item
-    {
-        char op = 0; ///< a binary operator, or 0 for an operand
-        bool variable = false;
-        double number = 0.0; ///< the operand's value when it is not the variable
-    };
-    std::vector<Item> items_;
+    FormulaProgram program_;
     bool usable_ = false;
 };
 

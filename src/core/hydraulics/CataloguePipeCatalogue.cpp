@@ -26,12 +26,8 @@ PipeMaterialData FromRow(const std::string& name, const PipeTableRow& row)
 {
     PipeMaterialData data;
     data.name = name;
-    data.nominalDiameters = Split(row.Diamter, "|");
-    data.innerDiameters = Split(row.InnerDiamter, "|");
-    if (row.Diamter.empty())
-        data.nominalDiameters.clear();
-    if (row.InnerDiamter.empty())
-        data.innerDiameters.clear();
+    data.nominalDiameters = SplitPipeList(row.Diamter);
+    data.innerDiameters = SplitPipeList(row.InnerDiamter);
     data.prefix = row.Prefix;
     data.roughness = row.CrudeRadio;
     data.category = row.PipeType;
@@ -61,21 +57,42 @@ PipeMaterialData CataloguePipeCatalogue::DatabaseMaterialData(const std::string&
     return unknown;
 }
 
+CustomPipeSections::CustomPipeSections(const IniFile& file)
+{
+    for (IniFile::SectionContent& section : file.Contents()) {
+        const std::size_t index = names_.size();
+        exactNames_.insert(section.name);
+        firstByUpperName_.emplace(UpperAscii(section.name), index);
+        names_.push_back(std::move(section.name));
+        keys_.push_back(std::move(section.keys));
+    }
+}
+
+PipeMaterialData CustomPipeSections::Apply(const std::string& name, PipeMaterialData base) const
+{
+    // The section must match exactly, case included; its values are read by name as the profile
+    // functions read them, from the first section of that name whatever its case.
+    if (!exactNames_.contains(name))
+        return base;
+    const auto& keys = keys_[firstByUpperName_.at(UpperAscii(name))];
+    const auto value = [&keys](std::string_view key, IniFile::Quotes quotes) {
+        for (const auto& [written, text] : keys)
+            if (EqualsIgnoreAsciiCase(written, key))
+                return IniFile::ValueAsRead(text, quotes);
+        return std::string();
+    };
+    // Read the lists with their quotes: a list whose first and last pieces are both quoted must not lose
+    // them to the profile rule that strips quotes around a whole value.
+    base.nominalDiameters = SplitPipeList(value("Diamter", IniFile::Quotes::Keep));
+    base.innerDiameters = SplitPipeList(value("InnerDiamter", IniFile::Quotes::Keep));
+    base.prefix = value("Prefix", IniFile::Quotes::Remove);
+    base.roughness = ParseNumber(value("CrudeRadio", IniFile::Quotes::Remove)).value_or(0.0);
+    return base;
+}
+
 PipeMaterialData MaterialFromCustomSection(const IniFile& custom, const std::string& name, PipeMaterialData base)
 {
-    const std::vector<std::string> sections = custom.Sections();
-    for (auto section = sections.rbegin(); section != sections.rend(); ++section) {
-        if (*section != name) // the section must match exactly, case included
-            continue;
-        // Read the lists with their quotes: a list whose first and last pieces are both quoted must not
-        // lose them to the profile rule that strips quotes around a whole value.
-        base.nominalDiameters = SplitPipeList(custom.ReadString(name, "Diamter", "", IniFile::Quotes::Keep));
-        base.innerDiameters = SplitPipeList(custom.ReadString(name, "InnerDiamter", "", IniFile::Quotes::Keep));
-        base.prefix = custom.ReadString(name, "Prefix", "");
-        base.roughness = ParseNumber(custom.ReadString(name, "CrudeRadio", "")).value_or(0.0);
-        break;
-    }
-    return base;
+    return CustomPipeSections(custom).Apply(name, std::move(base));
 }
 
 PipeMaterialData CataloguePipeCatalogue::MaterialData(const std::string& name) const
@@ -85,21 +102,40 @@ PipeMaterialData CataloguePipeCatalogue::MaterialData(const std::string& name) c
     return custom ? MaterialFromCustomSection(*custom, name, std::move(data)) : data;
 }
 
+namespace {
+
+/// The picker's names: the database's, then the custom sections not listed yet, last section first.
+std::vector<std::string> PickerNames(std::vector<std::string> names, const std::vector<std::string>& sections)
+{
+    std::unordered_set<std::string> listed;
+    for (const std::string& name : names)
+        listed.insert(UpperAscii(name));
+    for (auto section = sections.rbegin(); section != sections.rend(); ++section)
+        if (listed.insert(UpperAscii(*section)).second)
+            names.push_back(*section);
+    return names;
+}
+
+} // namespace
+
 std::vector<std::string> CataloguePipeCatalogue::MaterialNames() const
 {
-    std::vector<std::string> names = database_.PipeNames();
     const auto custom = LoadCustomFile(customPipeFile_);
-    if (!custom)
-        return names;
-    const std::vector<std::string> sections = custom->Sections();
-    for (auto section = sections.rbegin(); section != sections.rend(); ++section) {
-        bool listed = false;
-        for (const std::string& name : names)
-            listed = listed || EqualsIgnoreAsciiCase(name, *section);
-        if (!listed)
-            names.push_back(*section);
+    return PickerNames(database_.PipeNames(), custom ? custom->Sections() : std::vector<std::string>());
+}
+
+std::vector<PipeMaterialData> CataloguePipeCatalogue::Materials() const
+{
+    const auto file = LoadCustomFile(customPipeFile_);
+    const std::optional<CustomPipeSections> custom =
+        file ? std::optional<CustomPipeSections>(CustomPipeSections(*file)) : std::nullopt;
+    std::vector<PipeMaterialData> materials;
+    for (const std::string& name :
+         PickerNames(database_.PipeNames(), custom ? custom->Names() : std::vector<std::string>())) {
+        PipeMaterialData data = DatabaseMaterialData(name);
+        materials.push_back(custom ? custom->Apply(name, std::move(data)) : std::move(data));
     }
-    return names;
+    return materials;
 }
 
 std::optional<RiserSize> CataloguePipeCatalogue::SmallestRiser(const std::string& category,

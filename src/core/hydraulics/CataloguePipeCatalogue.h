@@ -4,7 +4,11 @@
 
 #include "hydraulics/PipeCatalogue.h"
 
+#include <cstddef>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace ombrix {
@@ -15,8 +19,8 @@ class FormulaDatabase;
 inline constexpr const char* CustomPipeFileName = "自定义管道.ini";
 
 /// Reads the custom pipe file afresh for every lookup (the pipe editor may have changed it), so that
-/// every calculation sees the file as it is on disk. A missing file is normal: the database alone is
-/// used. A file that cannot be read is an ombrix::Error naming it.
+/// every calculation sees the file as it is on disk; a lookup of the whole list reads it once. A missing file is
+/// normal: the database alone is used. A file that cannot be read is an ombrix::Error naming it.
 class CataloguePipeCatalogue : public PipeCatalogue
 {
 public:
@@ -30,6 +34,9 @@ public:
     /// sections not listed yet (compared without regard to case), from the last section to the first.
     std::vector<std::string> MaterialNames() const;
 
+    /// Every material of MaterialNames with its MaterialData, the custom file read once for the whole
+    /// list: a file of thousands of sections costs one reading, not one per material.
+    std::vector<PipeMaterialData> Materials() const;
     /// The full path of 自定义管道.ini (UTF-8), which the pipe editor writes.
     const std::string& CustomPipeFile() const { return customPipeFile_; }
 
@@ -42,6 +49,28 @@ private:
 };
 
 class IniFile;
+
+/// The custom pipe file read once and indexed, so that looking up every material of a long file costs
+/// one pass. Lookups follow the profile functions: a material is taken from the file when a section
+/// has exactly its name, and its values are those of the first section of that name without regard
+/// to case.
+class CustomPipeSections
+{
+public:
+    explicit CustomPipeSections(const IniFile& file);
+
+    /// Section names in file order (a name given twice is listed twice).
+    const std::vector<std::string>& Names() const { return names_; }
+
+    /// MaterialFromCustomSection on the file this was built from.
+    PipeMaterialData Apply(const std::string& name, PipeMaterialData base) const;
+
+private:
+    std::vector<std::string> names_;
+    std::vector<std::vector<std::pair<std::string, std::string>>> keys_; ///< per section, as written
+    std::unordered_set<std::string> exactNames_;
+    std::unordered_map<std::string, std::size_t> firstByUpperName_;
+};
 
 /// `base` with the diameters, inner diameters, prefix and roughness of the custom file's last section
 /// named exactly `name` (a missing or non-numeric roughness reads as 0); `base` unchanged when the

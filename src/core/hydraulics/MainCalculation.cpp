@@ -120,7 +120,30 @@ void AppendOverflow(const char* firstLine, std::string& text)
     text += CrLf;
 }
 
-void AppendPipeText(CalculationMode mode, const TextMeasure& measure, TAllData& data, std::string& text)
+/// A pipe that was not found: the flow is too large for the material, or (`problem` not empty) the
+/// material's data is at fault, which more pipes or a smaller area would not mend.
+void AppendNotFound(const char* overflowLine, const std::string& problem, std::string& text)
+{
+    if (problem.empty()) {
+        AppendOverflow(overflowLine, text);
+        return;
+    }
+    text += "  × " + problem + "！";
+    text += CrLf;
+    text += "  × 请在管道参数中改正该管材的数据";
+    text += CrLf;
+    text += CrLf;
+}
+
+/// Why the searches of a run failed, when the material's data is at fault.
+struct PipeProblems
+{
+    std::string outlet;
+    std::string hanging;
+};
+
+void AppendPipeText(CalculationMode mode, const TextMeasure& measure, TAllData& data, const PipeProblems& problems,
+                    std::string& text)
 {
     const auto pad = [&](const std::string& piece, int width) { return PadToWidth(piece, width, " ", measure); };
     const bool estimate = mode == CalculationMode::OutdoorEstimate;
@@ -162,7 +185,7 @@ void AppendPipeText(CalculationMode mode, const TextMeasure& measure, TAllData& 
         if (data.A_悬吊管状态)
             AppendFoundPipe(HangingFields(data), measure, text);
         else
-            AppendOverflow("  × 雨水流量超出该管材最大管径排水能力！", text);
+            AppendNotFound("  × 雨水流量超出该管材最大管径排水能力！", problems.hanging, text);
     }
 
     if (IsRoofMode(mode)) {
@@ -181,7 +204,7 @@ void AppendPipeText(CalculationMode mode, const TextMeasure& measure, TAllData& 
     if (data.A_横管状态)
         AppendFoundPipe(OutletFields(data), measure, text);
     else
-        AppendOverflow("  × 雨水流量超出该管材最大管径排水能力！！", text);
+        AppendNotFound("  × 雨水流量超出该管材最大管径排水能力！！", problems.outlet, text);
 }
 
 } // namespace
@@ -273,13 +296,19 @@ void CalcPipes(CalculationMode mode, const PipeCatalogue& pipes, const TextMeasu
     }
 
     const PipeMaterialData material = pipes.MaterialData(data.A_管道材质);
-    StorePipe(FindPipeForFlow(material, data.A_按内径计算, data.A_雨水流量_m3s, 1.0, data.A_横管坡度),
-              OutletFields(data));
-    if (mode == CalculationMode::RoofMultipleBuckets)
-        StorePipe(FindPipeForFlow(material, data.A_按内径计算, data.A_雨水流量_m3s, 0.8, data.A_悬吊管坡度),
-                  HangingFields(data));
+    PipeProblems problems;
+    const PipeSearchResult outlet =
+        FindPipeForFlow(material, data.A_按内径计算, data.A_雨水流量_m3s, 1.0, data.A_横管坡度);
+    StorePipe(outlet, OutletFields(data));
+    problems.outlet = outlet.problem;
+    if (mode == CalculationMode::RoofMultipleBuckets) {
+        const PipeSearchResult hanging =
+            FindPipeForFlow(material, data.A_按内径计算, data.A_雨水流量_m3s, 0.8, data.A_悬吊管坡度);
+        StorePipe(hanging, HangingFields(data));
+        problems.hanging = hanging.problem;
+    }
 
-    AppendPipeText(mode, widthOf, data, calcProcessText);
+    AppendPipeText(mode, widthOf, data, problems, calcProcessText);
 }
 
 MainCalculationResult RunMainCalculation(CalculationMode mode, const FormulaSource& source, const PipeCatalogue& pipes,

@@ -19,6 +19,10 @@ struct PipeSearchResult
     double capacity = 0.0;        ///< m³/s
     double velocity = 0.0;        ///< m/s
     double slope = 0.0;           ///< ‰: the slope used, or the one found by MinSlopeForDiameter
+    /// Why the search failed when the material's data, not the flow, is at fault: which material and
+    /// which value ("管材“铸铁管”的计算内径第3项“abc”不是数值"). Empty on success and when the search
+    /// simply ran out of diameters or slopes.
+    std::string problem;
 };
 
 /// Highest velocity of a full gravity pipe, m/s (GB 50014-2021 5.2.5): non-metallic pipes 5, metal 10.

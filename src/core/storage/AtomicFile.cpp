@@ -2,6 +2,7 @@
 #include "storage/AtomicFile.h"
 
 #include "Error.h"
+#include "storage/NewFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -23,7 +24,6 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -32,43 +32,6 @@ namespace ombrix {
 namespace fs = std::filesystem;
 
 namespace {
-
-/// Why an operation failed, in the user's words, from a C library error number.
-std::string ReasonFromErrno(int error)
-{
-    switch (error) {
-    case ENOENT:
-        return "文件或文件夹不存在";
-    case EACCES:
-    case EPERM:
-        return "没有访问权限";
-    case ENOSPC:
-        return "磁盘空间不足";
-#ifdef EDQUOT
-    case EDQUOT:
-        return "超出磁盘配额";
-#endif
-    case EROFS:
-        return "磁盘是只读的";
-    case EISDIR:
-        return "同名的文件夹已存在";
-    case ENOTDIR:
-        return "路径中有一段不是文件夹";
-    case ENAMETOOLONG:
-        return "文件名过长";
-    case EFBIG:
-        return "文件过大";
-    case EIO:
-        return "读写磁盘出错";
-    case EBUSY:
-#ifdef ETXTBSY
-    case ETXTBSY:
-#endif
-        return "文件正被其他程序使用";
-    default:
-        return std::generic_category().message(error);
-    }
-}
 
 Error ReadFailure(const std::string& path, const std::string& reason)
 {
@@ -113,91 +76,20 @@ fs::path ResolveTarget(const std::string& path)
 
 constexpr int MaxNameAttempts = 100;
 
-#ifdef _WIN32
-
-std::string ReasonFromWindows(DWORD error)
+/// Whether `name` is one of the temporary names TemporaryPath gives for `target`:
+/// "." + target's name + "." + eight hexadecimal digits + ".tmp".
+bool IsTemporaryNameOf(const std::string& name, const std::string& targetName)
 {
-    switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-        return "文件不存在";
-    case ERROR_PATH_NOT_FOUND:
-        return "文件夹不存在";
-    case ERROR_ACCESS_DENIED:
-        return "没有访问权限";
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return "磁盘空间不足";
-    case ERROR_WRITE_PROTECT:
-        return "磁盘是只读的";
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        return "文件正被其他程序使用";
-    case ERROR_FILENAME_EXCED_RANGE:
-        return "文件名过长";
-    default:
-        return "系统错误代码" + std::to_string(static_cast<unsigned long>(error));
-    }
+    const std::string head = "." + targetName + ".";
+    constexpr std::string_view tail = ".tmp";
+    if (name.size() != head.size() + 8 + tail.size() || !name.starts_with(head) || !name.ends_with(tail))
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(head.size()),
+                       name.end() - static_cast<std::ptrdiff_t>(tail.size()),
+                       [](char ch) { return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f'); });
 }
 
-void WriteReplacing(const std::string& path, const fs::path& target, std::string_view bytes)
-{
-    HANDLE file = INVALID_HANDLE_VALUE;
-    fs::path temporary;
-    for (int attempt = 0;; ++attempt) {
-        temporary = TemporaryPath(target);
-        file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE)
-            break;
-        const DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS || attempt >= MaxNameAttempts)
-            throw WriteFailure(path, ReasonFromWindows(error));
-    }
-    auto fail = [&](DWORD error) {
-        if (file != INVALID_HANDLE_VALUE)
-            CloseHandle(file);
-        DeleteFileW(temporary.c_str());
-        return WriteFailure(path, ReasonFromWindows(error));
-    };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-        DWORD written = 0;
-        if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr))
-            throw fail(GetLastError());
-        done += written;
-    }
-    if (!FlushFileBuffers(file))
-        throw fail(GetLastError());
-    const BOOL closed = CloseHandle(file);
-    file = INVALID_HANDLE_VALUE;
-    if (!closed)
-        throw fail(GetLastError());
-    if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        throw fail(GetLastError());
-}
-
-#else
-
-/// A failed system call inside the write, carried to the one place that cleans up.
-struct SystemCallFailure
-{
-    int error;
-};
-
-void WriteAll(int fd, std::string_view bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            throw SystemCallFailure{errno};
-        }
-        done += static_cast<std::size_t>(written);
-    }
-}
-
+#ifndef _WIN32
 /// Makes the rename itself durable; a failure here leaves a correct file and is not reported.
 void SyncFolder(const fs::path& folder)
 {
@@ -207,42 +99,47 @@ void SyncFolder(const fs::path& folder)
         ::close(fd);
     }
 }
+#endif
 
 void WriteReplacing(const std::string& path, const fs::path& target, std::string_view bytes)
 {
-    int fd = -1;
-    fs::path temporary;
-    for (int attempt = 0;; ++attempt) {
-        temporary = TemporaryPath(target);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0)
-            break;
-        if (errno != EEXIST || attempt >= MaxNameAttempts)
-            throw WriteFailure(path, errno == ENOENT ? "文件夹不存在" : ReasonFromErrno(errno));
+    RemoveOrphanedSaves(target);
+    std::optional<NewFile> file;
+    for (int attempt = 0; !file; ++attempt) {
+        if (attempt >= MaxNameAttempts)
+            throw WriteFailure(path, "无法创建临时文件");
+        try {
+            file = NewFile::Create(TemporaryPath(target));
+        } catch (const NewFileFailure& failure) {
+            throw WriteFailure(path, failure.reason);
+        }
     }
+    const fs::path temporary = file->Path();
     try {
-        struct stat existing;
-        if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-            ::fchmod(fd, existing.st_mode & 07777);
-        WriteAll(fd, bytes);
-        if (::fsync(fd) != 0)
-            throw SystemCallFailure{errno};
-        const int closed = ::close(fd);
-        fd = -1;
-        if (closed != 0)
-            throw SystemCallFailure{errno};
+        file->CopyPermissionsFrom(target);
+        file->Write(bytes);
+        file->Flush();
+#ifdef _WIN32
+        // Windows renames only a file no one holds without sharing its deletion, this handle included.
+        file->Close();
+        if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            throw NewFileFailure{ReasonFromWindows(GetLastError())};
+#else
+        // Renamed while still held, so that no clean-up of another save takes it for an orphan first.
         if (::rename(temporary.c_str(), target.c_str()) != 0)
-            throw SystemCallFailure{errno};
-    } catch (const SystemCallFailure& failure) {
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(temporary.c_str());
-        throw WriteFailure(path, ReasonFromErrno(failure.error));
-    }
-    SyncFolder(target.parent_path());
-}
-
+            throw NewFileFailure{ReasonFromErrno(errno)};
+        file->Close();
 #endif
+    } catch (const NewFileFailure& failure) {
+        file.reset();
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        throw WriteFailure(path, failure.reason);
+    }
+#ifndef _WIN32
+    SyncFolder(target.parent_path());
+#endif
+}
 
 } // namespace
 
@@ -273,7 +170,7 @@ std::optional<std::string> ReadFileBytesIfExists(const std::string& path)
         return std::nullopt;
     if (error) {
 #ifdef _WIN32
-        throw ReadFailure(path, ReasonFromWindows(static_cast<DWORD>(error.value())));
+        throw ReadFailure(path, ReasonFromWindows(static_cast<unsigned long>(error.value())));
 #else
         throw ReadFailure(path, ReasonFromErrno(error.value()));
 #endif
@@ -288,6 +185,17 @@ std::optional<std::string> ReadFileBytesIfExists(const std::string& path)
     if (in.bad())
         throw ReadFailure(path, "读写磁盘出错");
     return bytes;
+}
+
+void RemoveOrphanedSaves(const fs::path& target)
+{
+    const std::string targetName = PathToUtf8(target.filename());
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        if (IsTemporaryNameOf(PathToUtf8(entry->path().filename()), targetName))
+            RemoveIfNotHeld(entry->path(), 0, [](std::string_view, std::uintmax_t) { return true; });
+    }
 }
 
 std::string ReadFileBytes(const std::string& path)

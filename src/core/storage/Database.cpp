@@ -4,6 +4,7 @@
 #include "DatabaseKey.h" // generated at build time: the raw key of the shipped catalogue
 #include "Error.h"
 #include "text/NumberFormat.h"
+#include "text/Utf8.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -205,7 +206,7 @@ std::int64_t Statement::Int(int column) const
             ++first;
         const auto [end, ec] = std::from_chars(first, last, value);
         if (trimmed.empty() || ec != std::errc() || end != last)
-            throw Error("'" + text + "' is not a valid integer value");
+            throw Error("'" + QuoteForMessage(text) + "' is not a valid integer value");
         return value;
     }
     }

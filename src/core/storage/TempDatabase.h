@@ -1,6 +1,9 @@
 // The shipped database written to a fresh temporary file for the run, and deleted afterwards.
 #pragma once
 
+#include "storage/NewFile.h"
+
+#include <memory>
 #include <span>
 #include <string>
 
@@ -9,11 +12,19 @@ namespace ombrix {
 /// Writes `bytes` to a new file named "tmp…" in the system's temporary folder and returns its path
 /// (UTF-8). The name is new: the file is created exclusively, so an existing file is never reused or
 /// overwritten. Throws ombrix::Error when no file can be created or written; nothing is left behind.
+/// The file is not held: see TempDatabaseFile for a file in use.
 std::string WriteTempDatabaseFile(std::span<const unsigned char> bytes);
 
-/// Owns the temporary database file of one run (DbFile): written when constructed, deleted when
-/// destroyed. Pass FindResource("STORM"); an empty span is refused, because an empty file would open
-/// as a new, empty database.
+/// Deletes the temporary database files of runs that ended without deleting them (killed, or a power
+/// cut): files in the temporary folder named as WriteTempDatabaseFile names them, that no running
+/// copy of the program holds and whose contents begin as `ours` does (a database of this build; any
+/// other file is left alone, and so is an empty one). Returns how many it deleted. Never throws.
+int RemoveStaleTempDatabases(std::span<const unsigned char> ours);
+
+/// Owns the temporary database file of one run (DbFile): stale files of earlier runs removed, the file
+/// written and held (so that another copy's clean-up leaves it alone) when constructed, deleted when
+/// destroyed. Pass FindResource("STORM"); an empty span is refused, because an empty file would open as
+/// a new, empty database. While it exists, RemoveTempDatabasesOnSignal deletes it too.
 class TempDatabaseFile
 {
 public:
@@ -31,6 +42,12 @@ public:
 
 private:
     std::string path_;
+    std::unique_ptr<NewFile> held_;
+    int signalSlot_ = -1;
 };
+
+/// Deletes the files of every TempDatabaseFile alive in the process, for a handler of a signal that
+/// ends the process (Ctrl-C, termination, hang-up). Async-signal-safe: only unlink() is called.
+void RemoveTempDatabasesOnSignal() noexcept;
 
 } // namespace ombrix

@@ -137,12 +137,12 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     const std::string_view sectionName = Trim(section);
     const std::string_view keyName = Trim(key);
     if (sectionName.empty() || HasLineBreak(sectionName) || sectionName.find(']') != std::string_view::npos)
-        throw Error("设置的节名“" + std::string(section) + "”不能为空，也不能含有“]”或换行符");
+        throw Error("设置的节名“" + QuoteForMessage(section) + "”不能为空，也不能含有“]”或换行符");
     if (keyName.empty() || HasLineBreak(keyName) || keyName.find('=') != std::string_view::npos ||
         keyName.front() == '[' || keyName.front() == ';')
-        throw Error("设置的键名“" + std::string(key) + "”不能为空，不能以“[”或“;”开头，也不能含有“=”或换行符");
+        throw Error("设置的键名“" + QuoteForMessage(key) + "”不能为空，不能以“[”或“;”开头，也不能含有“=”或换行符");
     if (HasLineBreak(value))
-        throw Error("设置“" + std::string(keyName) + "”的值不能含有换行符");
+        throw Error("设置“" + QuoteForMessage(keyName) + "”的值不能含有换行符");
     // Refuse here what the save could not store, so that one bad value does not lose the others.
     for (const std::string_view text : {sectionName, keyName, value})
         EncodeText(text, text_.encoding);
@@ -190,6 +190,24 @@ std::vector<std::string> IniFile::Sections() const
             names.emplace_back(line.name);
     }
     return names;
+}
+
+std::vector<IniFile::SectionContent> IniFile::Contents() const
+{
+    std::vector<SectionContent> sections;
+    for (const std::string& text : text_.lines) {
+        const IniLine line = Classify(text);
+        if (line.kind == LineKind::Section)
+            sections.push_back({std::string(line.name), {}});
+        else if (line.kind == LineKind::Key && !sections.empty())
+            sections.back().keys.emplace_back(line.name, line.value);
+    }
+    return sections;
+}
+
+std::string IniFile::ValueAsRead(std::string_view written, Quotes quotes)
+{
+    return std::string(quotes == Quotes::Remove ? WithoutQuotes(written) : written);
 }
 
 std::vector<std::string> IniFile::Keys(std::string_view section) const

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ombrix {
@@ -70,6 +71,21 @@ public:
 
     /// The names of all sections in file order (a name given twice is listed twice).
     std::vector<std::string> Sections() const;
+
+    /// One section with its keys, as a single pass over the file gives them.
+    struct SectionContent
+    {
+        std::string name;
+        /// Key names and their values as written (trimmed, quotes kept), in file order.
+        std::vector<std::pair<std::string, std::string>> keys;
+    };
+
+    /// Every section with its keys in file order, read in one pass: for reading many sections at once,
+    /// where ReadString per key would walk the file again each time. Use ValueAsRead on the values.
+    std::vector<SectionContent> Contents() const;
+
+    /// A value as written in the file, as ReadString returns it.
+    static std::string ValueAsRead(std::string_view written, Quotes quotes = Quotes::Remove);
 
     /// The key names of the section in file order; empty when there is no such section.
     std::vector<std::string> Keys(std::string_view section) const;

@@ -2,6 +2,7 @@
 #include "text/NumberFormat.h"
 
 #include "Error.h"
+#include "text/Utf8.h"
 
 #include <charconv>
 #include <cmath>
@@ -202,7 +203,7 @@ double ParseNumberOrThrow(std::string_view text)
 {
     if (const auto value = ParseNumber(text))
         return *value;
-    throw Error("'" + std::string(text) + "' is not a valid floating point value");
+    throw Error("'" + QuoteForMessage(text) + "' is not a valid floating point value");
 }
 
 double NumberInText(std::string_view text, bool fromStart)

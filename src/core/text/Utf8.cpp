@@ -240,4 +240,12 @@ std::vector<std::string> Split(std::string_view text, std::string_view separator
     return pieces;
 }
 
+std::string QuoteForMessage(std::string_view text)
+{
+    const std::string_view head = LeftChars(text, QuotedInputChars);
+    if (head.size() == text.size())
+        return std::string(text);
+    return std::string(head) + "…";
+}
+
 } // namespace ombrix

@@ -62,4 +62,12 @@ std::string ReplaceAllIgnoreCase(std::string_view text, std::string_view from, s
 /// Split("a||b", "|") is {"a", "", "b"}; the empty text gives one empty piece.
 std::vector<std::string> Split(std::string_view text, std::string_view separator);
 
+/// How many characters of an input a message repeats at most: enough to find the place, never the
+/// whole of a long input.
+inline constexpr std::size_t QuotedInputChars = 60;
+
+/// An input text as a message repeats it: its first QuotedInputChars characters, followed by "…"
+/// when the text is longer.
+std::string QuoteForMessage(std::string_view text);
+
 } // namespace ombrix
