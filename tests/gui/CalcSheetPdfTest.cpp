@@ -61,15 +61,6 @@ QString WithoutBlanks(QString text)
     return text.remove(blanks);
 }
 
-std::unique_ptr<TFormStormCalc> StartWindow(const StormCalcEnvironment& environment, MessageService& messages)
-{
-    auto window = std::make_unique<TFormStormCalc>(environment, messages);
-    window->show();
-    if (!QTest::qWaitFor([&] { return window->StartupFinished() || window->Terminated(); }, 5000))
-        qWarning("start-up did not finish");
-    return window;
-}
-
 } // namespace
 
 class CalcSheetPdfTest : public QObject
