@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -145,12 +146,7 @@ void TFormPipeCalc::PipeToolCalc()
 {
     if (IsCalcing)
         return;
-    IsCalcing = true;
-    struct Clear
-    {
-        bool& flag;
-        ~Clear() { flag = false; }
-    } clear{IsCalcing};
+    const QScopedValueRollback<bool> calculating(IsCalcing, true);
     messages_.HideBalloon();
 
     ombrix::PipeToolInputs inputs;

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -107,12 +108,7 @@ void TFormRectDitchCalc::DitchToolCalc()
 {
     if (IsCalcing)
         return;
-    IsCalcing = true;
-    struct Clear
-    {
-        bool& flag;
-        ~Clear() { flag = false; }
-    } clear{IsCalcing};
+    const QScopedValueRollback<bool> calculating(IsCalcing, true);
     messages_.HideBalloon();
 
     ombrix::DitchToolInputs inputs;

@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -239,12 +240,7 @@ void TFormUpdate::Button_OKClick()
                           QStringLiteral("防护软件可能影响自动升级\r\n如不能正常升级，请关闭防护软件或直接到网站下载"),
                           MessageService::Icon::Information);
     Button_OK->setEnabled(false);
-    working_ = true;
-    struct Done
-    {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{working_};
+    const QScopedValueRollback<bool> working(working_, true);
 
     const std::string appDir = environment_.appDir.toStdString();
     const QString updateFolder = QString::fromStdString(ombrix::UpdateFolderOf(appDir));
