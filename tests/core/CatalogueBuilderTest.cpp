@@ -1,4 +1,5 @@
-// The catalogue builder: its checks of the CSV files, its intensity probe and the database it writes.
+// The catalogue builder: its checks of the CSV files, the catalogue check on the database it builds, and
+// the database it writes.
 #include "CatalogueTestSupport.h"
 
 #include "CatalogueSource.h"
@@ -9,7 +10,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -127,35 +127,21 @@ TEST(CatalogueBuilder, ReportsEachFaultAsFileLineReason)
          "a1c: is empty; write 0"},
         {"storm.csv", StormWith("9001,上海,上海,0x1111,1600,0.846,,7,0.656,,标准,全市,,,1\n"), 4, "area: is empty"},
         {"storm.csv", StormWith("9001,上海,上海,0x1111,1600,0.846,,7,0.656,上海,,全市,,,1\n"), 4, "source: is empty"},
+        // Conditions as the program reads them: the number from the third character on.
         {"storm.csv", StormWith("9001,上海,上海,0x1111,1600,0.846,,7,0.656,上海,标准,全市,P>=2,,1\n"), 4,
-         "condition: 'P>=2' is not P or T"},
+         "condition: 适用条件“P>=2”有误：“=2”不是数值"},
         {"storm.csv", StormWith("9001,上海,上海,0x1111,1600,0.846,,7,0.656,上海,标准,全市,X≤5,,1\n"), 4,
-         "condition: 'X≤5' does not start with P or T"},
+         "condition: 'X≤5' compares neither P nor T"},
         {"storm.csv", StormWith("9001,上海,上海,0x1111,1600,0.846,,7,0.656,上海,标准,全市,P≥2|,,1\n"), 4,
-         "condition: '' does not start with P or T"},
+         "condition: 适用条件“”有误"},
         {"storm.csv", StormWith("9001,上海,上海,0x1111,1600,0.846,,7,0.656,上海,标准,全市,,,first\n"), 4,
          "prior: 'first' is not a whole number"},
-        // Formulas at work.
-        {"storm.csv", StormWith("9001,上海,上海,0x1111,1600,0.846,,7,0,上海,标准,全市,,,1\n"), 4,
-         "formula 9001 does not fall with t"},
-        {"storm.csv", StormWith("9001,上海,上海,0x1111,1600,-0.846,,7,0.656,上海,标准,全市,,,1\n"), 4,
-         "formula 9001 cannot be evaluated at P=1, t=1: Unbalanced stack or queue operation"},
-        {"storm.csv", StormWith("9001,上海,上海,0x1111,1600,0,,7,0.656,上海,标准,全市,,,1\n"), 4,
-         "formula 9001 does not rise with P"},
-        {"storm.csv", StormWith("9001,上海,上海,0x1111,1600,0.846,,7+lg(P),0.656,上海,标准,全市,,,1\n"), 4,
-         "formula 9001: parameters in P or t are evaluated only for a city with an automatic choice"},
-        // The t > 5 piece of the automatic city starts above the t ≤ 5 piece.
-        {"storm.csv",
-         StormHeader + BeijingShort + "1002,北京,北京Ⅰ区,0x1111,9719,0.96,,11.591,0.902,北京,标准,t>5,T>5,,2\n", 3,
-         "formula 1002 does not fall with t"},
         // Tables that refer to each other.
         {"autocity.csv", AutoCityHeader + "北京Ⅰ区,北京,2,1\n北京Ⅱ区,北京,2,2\n", 3,
          "city: 北京/北京Ⅱ区 has no visible formula in storm.csv"},
         {"autocity.csv", AutoCityHeader + "北京Ⅰ区,北京,2,1\n北京Ⅰ区,北京,3,2\n", 3,
          "city: 北京/北京Ⅰ区 already has a row on line 2"},
         {"autocity.csv", AutoCityHeader + "北京Ⅰ区,北京,5,1\n", 2, "calc_type: '5' is not a whole number from 1 to 4"},
-        {"autocity.csv", AutoCityHeader + "北京Ⅰ区,北京,1,1\n", 2,
-         "condition: a city of calc_type 1 needs exactly one condition P=<return period>", "storm.csv"},
         {"substorm.csv", SubstormHeader + "1,2,10,0x20,1.5\n9,2,10,0x20,1.5\n", 3,
          "autocityid: 9 has no row in autocity.csv"},
         {"substorm.csv", SubstormHeader + "1,2,10,0x40,1.5\n", 2, "type: 0x40 is not a unit"},
@@ -168,22 +154,15 @@ TEST(CatalogueBuilder, ReportsEachFaultAsFileLineReason)
         {"options.csv", "value\n", 1, "the version row and the catalogue date row are missing"},
         {"options.csv", "value\n2.10\n2026-02-30\n", 3, "value: '2026-02-30' is not a catalogue date"},
         {"options.csv", "value\n2.10\n2026-01-15\n2026-01-16\n", 4, "only two rows belong here"},
-        {"pipe.csv", PipeHeader + "PVC-U管,塑料管,75|110|160,70.4|103.6,dn,0.009\n", 2,
-         "InnerDiamter: 2 inner diameters for 3 nominal diameters"},
         {"pipe.csv", PipeHeader + "PVC-U管,塑料管,75|1l0|160,70.4|103.6|152,dn,0.009\n", 2,
-         "Diamter: '1l0' is not a positive number"},
-        {"pipe.csv", PipeHeader + "PVC-U管,塑料管,75||160,70.4|103.6|152,dn,0.009\n", 2,
-         "Diamter: '' is not a positive number"},
-        {"pipe.csv", PipeHeader + "PVC-U管,塑料管,75|160|110,70.4|152|103.6,dn,0.009\n", 2,
-         "Diamter: '110' does not follow 160 in ascending order"},
-        {"pipe.csv", PipeHeader + "PVC-U管,塑胶管,75|110|160,70.4|103.6|152,dn,0.009\n", 2,
-         "PipeType: '塑胶管' is not a category"},
+         "Diamter: '1l0' is not a number"},
+        {"pipe.csv", PipeHeader + "PVC-U管,塑料管,75|110|160,70.4||152,dn,0.009\n", 2,
+         "InnerDiamter: '' is not a number"},
         {"pipe.csv", PipeHeader + "PVC-U管,塑料管,75,70.4,dn,0.009\nPVC-U管,塑料管,75,70.4,dn,0.009\n", 3,
          "PipeName: PVC-U管 is already listed on line 2"},
-        {"pipe.csv", PipeHeader + "PVC-U管,塑料管,75,70.4,dn,n\n", 2, "CrudeRadio: 'n' is not a positive number"},
+        {"pipe.csv", PipeHeader + "PVC-U管,塑料管,75,70.4,dn,n\n", 2, "CrudeRadio: 'n' is not a number"},
         {"pipe.csv", "pipename,PipeType,Diamter,InnerDiamter,Prefix,CrudeRadio\n", 1, "column PipeName is missing"},
-        {"Table_G.csv", RiserHeader + "塑料,110×3.2,dn,12.8\n", 2, "pipename: '塑料' is not a category"},
-        {"Table_G.csv", RiserHeader + "塑料管,110×3.2,dn,-1\n", 2, "flow: '-1' is not a positive number"},
+        {"Table_G.csv", RiserHeader + "塑料管,110×3.2,dn,1O\n", 2, "flow: '1O' is not a number"},
         {"Table_G.csv", RiserHeader + "塑料管,,dn,12.8\n", 2, "diameter: is empty"},
     };
     for (const auto& c : cases) {
@@ -205,13 +184,116 @@ TEST(CatalogueBuilder, ReportsEachFaultAsFileLineReason)
     }
 }
 
+namespace {
+
+/// Builds `files` into out.db over an earlier build. Returns the problems the catalogue check printed,
+/// or "" when the database was built; either way no scratch file is left, and a refused build leaves
+/// the earlier database as it was.
+std::string BuildProblems(const std::map<std::string, std::string>& files)
+{
+    ScratchFolder folder;
+    WriteCatalogue(folder, files);
+    const auto output = folder.Path() / "out.db";
+    ombrix::test::WriteFile(output, "the previous build");
+    std::string problems;
+    try {
+        const CatalogueCheckReport report =
+            WriteCatalogueDatabase(ReadCatalogueSource(folder.Path()), output, CatalogueKeyHex());
+        EXPECT_TRUE(report.findings.empty());
+        EXPECT_NE(ombrix::test::ReadFile(output), "the previous build");
+    } catch (const CatalogueUnsound& e) {
+        problems = e.what();
+        EXPECT_FALSE(e.Report().findings.empty());
+        EXPECT_EQ(ombrix::test::ReadFile(output), "the previous build");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "out.db.tmp"));
+    return problems;
+}
+
+/// The valid catalogue with its Shanghai row replaced by `row` (a city the user picks from).
+std::map<std::string, std::string> WithShanghai(const std::string& row)
+{
+    auto files = ValidCatalogue();
+    files["storm.csv"] = StormWith(row);
+    return files;
+}
+
+} // namespace
+
+TEST(CatalogueBuilder, TheCatalogueCheckOnTheBuiltDatabaseDecidesWhetherItIsKept)
+{
+    auto pipes = ValidCatalogue();
+    pipes["pipe.csv"] = PipeHeader + "PVC-U管,塑料管,75|160|110,70.4|152|103.6,dn,0.009\n";
+    auto uneven = ValidCatalogue();
+    uneven["pipe.csv"] = PipeHeader + "PVC-U管,塑胶管,75|110|160,70.4|103.6,dn,0.09\n";
+    auto risers = ValidCatalogue();
+    risers["Table_G.csv"] = RiserHeader + "塑料,110×3.2,dn,12.8\n塑料管,125×3.7,dn,-1\n";
+    // The automatic city with a gap between its pieces: nothing applies from 6 to 10 minutes.
+    auto hole = ValidCatalogue();
+    hole["storm.csv"] = StormHeader + BeijingShort +
+                        "1002,北京,北京Ⅰ区,0x1111,2719,0.96,,11.591,0.902,北京,标准,t>10,T>10,,2\n" + Shanghai;
+    struct Case
+    {
+        const char* what;
+        std::map<std::string, std::string> files;
+        std::vector<const char*> problems; // each one line of the check's output
+    } cases[] = {
+        {"negative q",
+         WithShanghai("9001,上海,上海,0x1111,0-1600,0.846,,7,0.656,上海,标准,全市,,,1\n"),
+         {"问题：[上海/上海] 公式9001 P=1 t=5：暴雨强度不是有限正数：q=-"}},
+        {"rising with t",
+         WithShanghai("9001,上海,上海,0x1111,1600,0.846,,7,0-0.656,上海,标准,全市,,,1\n"),
+         {"问题：[上海/上海] 公式9001 P=1 t=6：q随t增大而增大"}},
+        {"falling with P",
+         WithShanghai("9001,上海,上海,0x1111,1600,0-0.846,,7,0.656,上海,标准,全市,,,1\n"),
+         {"问题：[上海/上海] 公式9001 P=2 t=5：q随P增大而减小"}},
+        {"hole in the automatic choice", hole, {"问题：[北京/北京Ⅰ区] P=1：自动选择：t=6～10min没有对应的公式"}},
+        {"descending pipe diameters",
+         pipes,
+         {"问题：[pipe/PVC-U管]：公称直径110排在160之后，没有逐个增大",
+          "问题：[pipe/PVC-U管]：计算内径103.6排在152之后，没有逐个增大"}},
+        {"pipe row of an unknown category, too few inner diameters, too rough",
+         uneven,
+         {"问题：[pipe/PVC-U管]：管材类别“塑胶管”不是塑料管、钢管或铸铁管",
+          "问题：[pipe/PVC-U管]：3个公称直径对应2个计算内径", "问题：[pipe/PVC-U管]：粗糙系数0.09不在0.008～0.02之间"}},
+        {"riser rows",
+         risers,
+         {"问题：[Table_G/塑料 dn110×3.2]：立管类别“塑料”不是塑料管、钢管或铸铁管",
+          "问题：[Table_G/塑料管 dn125×3.7]：泄流量-1不是正数"}},
+    };
+    for (const auto& c : cases) {
+        const std::string problems = BuildProblems(c.files);
+        for (const char* problem : c.problems)
+            EXPECT_THAT(problems, HasSubstr(problem)) << c.what;
+    }
+}
+
+TEST(CatalogueBuilder, NoticesOfTheCheckDoNotStopTheBuild)
+{
+    // The t > 5 piece starts above the t ≤ 5 piece: published pieces meet with a step, worth a notice.
+    auto files = ValidCatalogue();
+    files["storm.csv"] = StormHeader + BeijingShort +
+                         "1002,北京,北京Ⅰ区,0x1111,9719,0.96,,11.591,0.902,北京,标准,t>5,T>5,,2\n" + Shanghai;
+    ScratchFolder folder;
+    WriteCatalogue(folder, files);
+    const CatalogueCheckReport report =
+        WriteCatalogueDatabase(ReadCatalogueSource(folder.Path()), folder.Path() / "out.db", CatalogueKeyHex());
+    EXPECT_TRUE(report.findings.empty());
+    EXPECT_THAT(FindingLines(report), HasSubstr("注意：[北京/北京Ⅰ区] 公式1002 P=1 t=6：自动选择：q随t增大而增大"));
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "out.db"));
+}
+
 TEST(CatalogueBuilder, ChecksTheCitiesOfEachCalculationType)
 {
     // Guangzhou central single-return-period formulas (2021 report), interpolated by P.
     const std::string P2 = "19005,广东,广州,0x1111,10848.487,0,,25.581,0.931,广州,报告,P=2年,P=2,,1\n";
     const std::string P5 = "19007,广东,广州,0x1111,14788.685,0,,31.311,0.928,广州,报告,P=5年,P=5,,2\n";
     const std::string P3 = "19006,广东,广州,0x1111,12682.648,0,,28.369,0.93,广州,报告,P=3年,P=3,,3\n";
-    const std::string Swapped = "19007,广东,广州,0x1111,10848.487,0,,25.581,0.931,广州,报告,P=5年,P=5,,2\n";
+    // The parameters of P = 2 and P = 5 swapped: q falls with P along the interpolation.
+    const std::string P2Swapped = "19005,广东,广州,0x1111,14788.685,0,,31.311,0.928,广州,报告,P=2年,P=2,,1\n";
+    const std::string P5Swapped = "19007,广东,广州,0x1111,10848.487,0,,25.581,0.931,广州,报告,P=5年,P=5,,2\n";
+    // P = 2 written in the style A1+A1C·lgP, which interpolation cannot mix.
+    const std::string P2StyleTwo = "19005,广东,广州,0x1211,10848.487,,0,25.581,0.931,广州,报告,P=2年,P=2,,1\n";
     const std::string Interval1 = "19001,广东,广州,0x1122,56.414+21.398ln(P-0.509),0,,24.898+4.496ln(P-0.836),"
                                   "0.934-0.004ln(P-0.099),广州,报告,区间公式,P≥1|P<10,,1\n";
     const std::string Interval2 = "19002,广东,广州,0x1122,65.165+21.45ln(P-4.527),0,,32.014+3.805ln(P-7.842),"
@@ -226,73 +308,35 @@ TEST(CatalogueBuilder, ChecksTheCitiesOfEachCalculationType)
     {
         std::string storm;
         std::string calcType; // empty: no automatic choice
-        int line;
-        const char* reason; // empty: accepted
+        const char* problem;  // a part of the check's output; empty: built
     } cases[] = {
-        {P2 + P5, "1", 0, ""},
-        {P2 + P5 + P3, "1", 4, "condition: return periods must ascend in prior order"},
-        // Extrapolated below P = 2 along a flat segment: the first point that does not rise is P = 2.
-        {P2 + Swapped, "1", 2, "formula 19005 does not rise with P: q(P=2, t=1)"},
-        {P2, "1", 2, "calc_type: interpolation needs at least two formulas"},
-        {Interval1 + Interval2 + General, "2", 0, ""},
-        {Interval1 + Interval2 + General, "", 2, "formula 19001: parameters in P or t are evaluated only"},
-        {IntervalPlainN + Interval2, "2", 2, "formula 19001: parameters in P or t, but the formula stays selectable"},
-        {IntervalPlainN + Interval2 + General, "3", 0, ""}, // only the general formula stays selectable
-        {P2 + P5, "4", 0, ""},
-        {FreeForm, "", 0, ""},  // a formula given whole is used as written
-        {FreeForm, "2", 0, ""}, // and so it is when chosen automatically
+        {P2 + P5, "1", ""},
+        {P2 + P5 + P3, "1", "[广东/广州] 公式19006 P=3：自动选择（插值法）：重现期P=3排在P=5之后"},
+        {P2Swapped + P5Swapped, "1", "[广东/广州] 公式插值 P=3.5 t=5：自动选择：q随P增大而减小"},
+        {P2StyleTwo + P5, "1", "[广东/广州] 公式19005：自动选择（插值法）：只有A1(1+C·lgP)/(t+b)^n形式"},
+        {P2, "1", "自动选择：计算出错：该城市按插值法选择公式，至少需要两个公式"},
+        {General + P2 + P5, "1", "[广东/广州] 公式19003：自动选择（插值法）：每个公式须恰有一个条件P=重现期"},
+        {Interval1 + Interval2 + General, "2", ""},
+        {Interval1 + Interval2 + General, "", "[广东/广州] 公式19001 P=1 t=5：计算出错"},
+        {IntervalPlainN + Interval2, "2", "[广东/广州] 公式19001 P=1 t=5：总公式优先（按列表公式原样计算）：计算出错"},
+        {IntervalPlainN + Interval2 + General, "3", ""}, // only the general formula stays selectable
+        {P2 + P5, "4", ""},
+        // The window cannot list the return periods of such a city; the check says so and goes on.
+        {Interval1 + Interval2, "4", "[广东/广州]：公式列表无法载入：公式一 区间公式：适用条件“P≥1|P<10”有误"},
+        {FreeForm, "", ""},  // a formula given whole is used as written
+        {FreeForm, "2", ""}, // and so it is when chosen automatically
     };
     for (const auto& c : cases) {
-        ScratchFolder folder;
         auto files = ValidCatalogue();
         files["storm.csv"] += c.storm;
         if (!c.calcType.empty())
             files["autocity.csv"] += "广州,广东," + c.calcType + ",7\n";
-        WriteCatalogue(folder, files);
-        const int offset = 4; // the header and the three rows of the valid catalogue come first
-        try {
-            ReadCatalogueSource(folder.Path());
-            EXPECT_STREQ(c.reason, "") << "accepted:\n" << c.storm;
-        } catch (const SourceError& e) {
-            EXPECT_THAT(e.Reason(), testing::StartsWith(c.reason)) << e.what();
-            EXPECT_EQ(e.Line(), e.FileName() == "storm.csv" ? c.line + offset - 1 : 3) << e.what();
-            EXPECT_NE(std::string(c.reason), "") << e.what();
-        }
+        const std::string problems = BuildProblems(files);
+        if (std::string(c.problem).empty())
+            EXPECT_EQ(problems, "") << c.storm;
+        else
+            EXPECT_THAT(problems, HasSubstr(c.problem)) << c.storm;
     }
-}
-
-TEST(CatalogueBuilder, ProbeEvaluatesTheFormulaTextsAsTheProgramDoes)
-{
-    // The worked example of the formula texts: q = 2011(1+0.811lgP)/(t+8)^0.711 in L/s·ha.
-    StormRow row;
-    row.type = 0x1111;
-    row.a1 = "2011";
-    row.c = "0.811";
-    row.b = "8";
-    row.n = "0.711";
-    EXPECT_NEAR(ProbeIntensity(row, false, 2, 10), 2011 * (1 + 0.811 * std::log10(2.0)) / std::pow(18.0, 0.711), 1e-9);
-
-    // b with its own sign: (t-5), not (t+-5).
-    row.b = "-5";
-    EXPECT_NEAR(ProbeIntensity(row, false, 2, 10), 2011 * (1 + 0.811 * std::log10(2.0)) / std::pow(5.0, 0.711), 1e-9);
-
-    // An interval variable: b = 0.5LGP+T at P=5, t=10 is 10.34949 after formatting with five decimals.
-    row.b = "0.5LGP+T";
-    EXPECT_NEAR(ProbeIntensity(row, true, 5, 10), 2011 * (1 + 0.811 * std::log10(5.0)) / std::pow(20.34949, 0.711),
-                1e-9);
-
-    // mm/min: i·10000/60 L/s·ha; style two without the logarithmic term.
-    StormRow mm;
-    mm.type = 0x1222;
-    mm.a1 = "16.696";
-    mm.a1c = "0";
-    mm.b = "18.825";
-    mm.n = "0.751";
-    EXPECT_NEAR(ProbeIntensity(mm, false, 3, 20), 16.696 / std::pow(38.825, 0.751) * 10000 / 60, 1e-9);
-
-    // mm/h: i·10000/3600.
-    mm.type = 0x1232;
-    EXPECT_NEAR(ProbeIntensity(mm, false, 3, 20), 16.696 / std::pow(38.825, 0.751) * 10000 / 3600, 1e-9);
 }
 
 TEST(CatalogueBuilder, WritesTheDatabaseAtomicallyAndReadableWithTheKey)
@@ -303,7 +347,9 @@ TEST(CatalogueBuilder, WritesTheDatabaseAtomicallyAndReadableWithTheKey)
     WriteCatalogue(folder, files);
     const auto output = folder.Path() / "out.db";
     ombrix::test::WriteFile(output, "the previous build");
-    WriteCatalogueDatabase(ReadCatalogueSource(folder.Path()), output, CatalogueKeyHex());
+    const CatalogueCheckReport report =
+        WriteCatalogueDatabase(ReadCatalogueSource(folder.Path()), output, CatalogueKeyHex());
+    EXPECT_EQ(CatalogueCheckSummary(report), "3 formulas, 2 cities, 2 provinces, 0 problems");
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "out.db.tmp"));
 
     Database db = Database::Open(output.string(), CatalogueKeyHex());
@@ -369,6 +415,22 @@ TEST(CatalogueBuilder, CheckOnlyModeReportsAndWritesNothing)
     EXPECT_EQ(RunBuilder("--check-only \"" + folder.Path().string() + "\"", output), 1);
     EXPECT_THAT(output, HasSubstr("storm.csv:3: id: 1001 is already used on line 2"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 6) << "it wrote a file";
+
+    // The catalogue check runs on a database of its own, which goes with the run.
+    files["storm.csv"] = StormWith("9001,上海,上海,0x1111,0-1600,0.846,,7,0.656,上海,标准,全市,,,1\n");
+    WriteCatalogue(folder, files);
+    EXPECT_EQ(RunBuilder("--check-only \"" + folder.Path().string() + "\"", output), 1);
+    EXPECT_THAT(output, HasSubstr("问题：[上海/上海] 公式9001 P=1 t=5：暴雨强度不是有限正数"));
+    EXPECT_THAT(output, HasSubstr("1 problems; nothing was written"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 6) << "it wrote a file";
+
+    // Building: the earlier database stays as it was.
+    const auto database = folder.Path() / "out.db";
+    ombrix::test::WriteFile(database, "the previous build");
+    EXPECT_EQ(RunBuilder("--output \"" + database.string() + "\" \"" + folder.Path().string() + "\"", output), 1);
+    EXPECT_THAT(output, HasSubstr("问题：[上海/上海] 公式9001"));
+    EXPECT_EQ(ombrix::test::ReadFile(database), "the previous build");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "out.db.tmp"));
 
     EXPECT_EQ(RunBuilder("", output), 2);
     EXPECT_THAT(output, HasSubstr("usage"));

@@ -174,6 +174,48 @@ TEST(CatalogueCheckTest, AutomaticChoiceCoversLongDurationsOnlyWhereTheCondition
     EXPECT_NE(FormatFinding(report.notices[0]).find("（公式23001→23002）"), std::string::npos);
 }
 
+TEST(CatalogueCheckTest, ReturnPeriodChoicesNeedOneAscendingPeriodPerFormula)
+{
+    const TFormulaObject P1 = Formula("19001", "P=1", "6879.231", "0", "16.77", "0.934");
+    const TFormulaObject P2 = Formula("19002", "P=2", "10848.487", "0", "25.581", "0.931");
+    const TFormulaObject P5 = Formula("19003", "P=5", "14788.685", "0", "31.311", "0.928");
+    TFormulaObject P2StyleTwo = P2;
+    P2StyleTwo.Formula_Type = 0x1211;
+    P2StyleTwo.a1c = "0";
+    P2StyleTwo.c.clear();
+    const TFormulaObject General = Formula("19004", "P≥1|P≤10", "13290.6", "0.607", "39.12", "0.956");
+    struct Case
+    {
+        int calcType;
+        std::vector<TFormulaObject> formulas;
+        const char* expected;
+    } cases[] = {
+        {1,
+         {P1, P5, P2},
+         "[广东/表] 公式19002 P=2：自动选择（插值法）：重现期P=2排在P=5之后，公式须按重现期从小到大排列"},
+        {4, {P2, P1}, "[广东/表] 公式19001 P=1：自动选择（按重现期列表）：重现期P=1排在P=2之后"},
+        {1,
+         {P1, P2StyleTwo, P5},
+         "[广东/表] 公式19002：自动选择（插值法）：只有A1(1+C·lgP)/(t+b)^n形式（类型0x100）的公式可以插值"},
+        {1, {P1, General}, "[广东/表] 公式19004：自动选择（插值法）：每个公式须恰有一个条件P=重现期，现为“P≥1|P≤10”"},
+        // A list city whose formulas state ranges would never be tried at any return period.
+        {4, {General}, "[广东/表] 公式19004：自动选择（按重现期列表）：每个公式须恰有一个条件P=重现期"},
+    };
+    for (const auto& c : cases) {
+        CatalogueSnapshot snapshot;
+        snapshot.cities.push_back(City("广东", "表", c.formulas, AutoChoiceRow{c.calcType, 1}));
+        const CatalogueCheckReport report = CheckCatalogue(snapshot);
+        EXPECT_EQ(Matching(report.findings, c.expected).size(), 1u) << c.expected << "\n"
+                                                                    << AllFindings(report.findings);
+    }
+    // In order, one period each, the style that mixes: sound for both.
+    for (const int calcType : {1, 4}) {
+        CatalogueSnapshot snapshot;
+        snapshot.cities.push_back(City("广东", "表", {P1, P2, P5}, AutoChoiceRow{calcType, 1}));
+        EXPECT_TRUE(CheckCatalogue(snapshot).findings.empty()) << calcType;
+    }
+}
+
 TEST(CatalogueCheckTest, InterpolationMustStayBetweenTheNeighbours)
 {
     CatalogueSnapshot snapshot;

@@ -3,7 +3,9 @@
 
 #include "Version.h"
 #include "catalogue/FormulaChoice.h"
+#include "hydraulics/CataloguePipeCatalogue.h"
 #include "storage/Database.h"
+#include "storage/PrivateTempFolder.h"
 #include "text/NumberFormat.h"
 
 #include <algorithm>
@@ -26,8 +28,6 @@ namespace {
 
 // ---- small text helpers ----------------------------------------------------------------------------
 
-constexpr std::string_view PipeCategories[] = {"塑料管", "钢管", "铸铁管"};
-constexpr std::string_view GeneralFormulaMark = "总公式";
 constexpr std::string_view FullWidthSpace = "\xE3\x80\x80";
 constexpr std::int64_t LargestShippedFormulaId = 49999;
 
@@ -89,115 +89,9 @@ std::optional<std::int32_t> ParseTypeWord(std::string_view text)
     return static_cast<std::int32_t>(value);
 }
 
-std::vector<std::string_view> SplitBars(std::string_view text)
-{
-    std::vector<std::string_view> pieces;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t bar = text.find('|', start);
-        pieces.push_back(text.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
-        if (bar == std::string_view::npos)
-            return pieces;
-        start = bar + 1;
-    }
-}
-
-bool DependsOnPOrT(std::string_view text)
-{
-    return text.find_first_of("PpTt") != std::string_view::npos;
-}
-
-bool DependsOnPOrT(const StormRow& row)
-{
-    return DependsOnPOrT(row.a1) || DependsOnPOrT(row.c) || DependsOnPOrT(row.a1c) || DependsOnPOrT(row.b) ||
-           DependsOnPOrT(row.n);
-}
-
 bool IsFreeForm(const StormRow& row)
 {
     return row.a1 == "@";
-}
-
-/// Parameters that the automatic choice evaluates for P and t before the formula is used. A formula
-/// given whole ("@") holds P and t by nature; it is used as written.
-bool HasIntervalVariables(const StormRow& row)
-{
-    return !IsFreeForm(row) && DependsOnPOrT(row);
-}
-
-// ---- conditions ------------------------------------------------------------------------------------
-
-enum class Comparison { Equal, Greater, GreaterOrEqual, Less, LessOrEqual };
-
-struct Condition
-{
-    char variable = 'P'; ///< 'P' return period or 'T' duration
-    Comparison comparison = Comparison::Equal;
-    double value = 0;
-
-    bool Holds(double p, double t) const
-    {
-        const double x = variable == 'P' ? p : t;
-        switch (comparison) {
-        case Comparison::Equal:
-            return x == value;
-        case Comparison::Greater:
-            return x > value;
-        case Comparison::GreaterOrEqual:
-            return x >= value;
-        case Comparison::Less:
-            return x < value;
-        case Comparison::LessOrEqual:
-            return x <= value;
-        }
-        return false;
-    }
-};
-
-/// The conditions of a "|"-separated list such as "P≥1|P<10|T≤120"; the error text when a piece is
-/// not one letter P or T (either case), one of = > ≥ < ≤ and a number.
-std::vector<Condition> ParseConditions(std::string_view text, std::string& error)
-{
-    std::vector<Condition> conditions;
-    if (text.empty())
-        return conditions;
-    for (const std::string_view piece : SplitBars(text)) {
-        Condition condition;
-        std::string_view rest = piece;
-        if (rest.empty() || std::string_view("PpTt").find(rest.front()) == std::string_view::npos) {
-            error = Quoted(piece) + " does not start with P or T";
-            return {};
-        }
-        condition.variable = (rest.front() == 'P' || rest.front() == 'p') ? 'P' : 'T';
-        rest.remove_prefix(1);
-        static const std::pair<std::string_view, Comparison> operators[] = {
-            {"=", Comparison::Equal}, {">", Comparison::Greater},          {"\u2265", Comparison::GreaterOrEqual},
-            {"<", Comparison::Less},  {"\u2264", Comparison::LessOrEqual},
-        };
-        bool found = false;
-        for (const auto& [symbol, comparison] : operators) {
-            if (rest.starts_with(symbol)) {
-                rest.remove_prefix(symbol.size());
-                condition.comparison = comparison;
-                found = true;
-                break;
-            }
-        }
-        const auto value = found && !HasSurroundingBlanks(rest) ? ParseNumber(rest) : std::nullopt;
-        if (!found || !value) {
-            error = Quoted(piece) + " is not P or T, one of = > \u2265 < \u2264 and a number";
-            return {};
-        }
-        condition.value = *value;
-        conditions.push_back(condition);
-    }
-    return conditions;
-}
-
-std::vector<Condition> ConditionsOf(const StormRow& row)
-{
-    std::string ignored;
-    return ParseConditions(row.condition, ignored); // checked when the row was read
 }
 
 // ---- reading fields --------------------------------------------------------------------------------
@@ -242,6 +136,15 @@ public:
         const auto value = ParseTypeWord(text);
         if (!value)
             throw Fail(column, Quoted(text) + " is not a type word (hexadecimal like 0x1111, or decimal)");
+        return *value;
+    }
+
+    double Number(std::string_view column) const
+    {
+        const std::string text = Text(column, true);
+        const auto value = ParseNumber(text);
+        if (!value || !std::isfinite(*value))
+            throw Fail(column, Quoted(text) + " is not a number");
         return *value;
     }
 
@@ -303,6 +206,23 @@ void CheckFormulaShape(const FieldReader& field, const StormRow& row)
         throw field.Fail("n", "is empty");
 }
 
+/// Checks that the program's own reading of conditions accepts `conditions`, and that each condition
+/// compares P or T: one that does neither never holds, and its formula could never be chosen.
+void CheckConditionsRead(const FieldReader& field, const std::string& conditions)
+{
+    std::vector<ConditionReading> readings;
+    try {
+        readings = ReadConditions(conditions);
+    } catch (const Error& e) {
+        throw field.Fail("condition", e.what());
+    }
+    for (const ConditionReading& reading : readings)
+        if (!reading.onP && !reading.onT)
+            throw field.Fail("condition",
+                             Quoted(reading.text) +
+                                 " compares neither P nor T (P or T, one of = > \u2265 < \u2264 and a number)");
+}
+
 std::string CityKey(std::string_view province, std::string_view city)
 {
     return std::string(province) + '\x1F' + std::string(city);
@@ -346,10 +266,7 @@ void ReadStorm(const CsvTable& table, CatalogueSource& source)
         row.source = field.Text("source", true);
         row.title = field.Text("title", true);
         row.condition = field.Text("condition", false);
-        std::string conditionError;
-        ParseConditions(row.condition, conditionError);
-        if (!conditionError.empty())
-            throw field.Fail("condition", conditionError);
+        CheckConditionsRead(field, row.condition);
         row.hide = field.Text("hide", false);
         row.prior =
             field.Whole("prior", std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
@@ -444,24 +361,13 @@ void ReadOptions(const CsvTable& table, CatalogueSource& source)
         throw table.ErrorAt(records.back().line, "the catalogue date row (YYYY-MM-DD) is missing after this row");
 }
 
-bool IsPipeCategory(std::string_view text)
+/// A "|" list of diameters, split as the program splits it: every piece a number. Whether the numbers
+/// are positive, ascending and as many as the other list is the catalogue check's to say.
+void CheckDiameterList(const FieldReader& field, std::string_view column, const std::string& text)
 {
-    return std::find(std::begin(PipeCategories), std::end(PipeCategories), text) != std::end(PipeCategories);
-}
-
-std::vector<double> DiameterList(const FieldReader& field, std::string_view column, const std::string& text)
-{
-    std::vector<double> values;
-    for (const std::string_view piece : SplitBars(text)) {
-        const auto value = HasSurroundingBlanks(piece) ? std::nullopt : ParseNumber(piece);
-        if (!value || !std::isfinite(*value) || *value <= 0)
-            throw field.Fail(column, Quoted(piece) + " is not a positive number");
-        if (!values.empty() && *value <= values.back())
-            throw field.Fail(column, Quoted(piece) + " does not follow " + FormatGeneral(values.back()) +
-                                         " in ascending order");
-        values.push_back(*value);
-    }
-    return values;
+    for (const std::string& piece : SplitPipeList(text))
+        if (HasSurroundingBlanks(piece) || !ParseNumber(piece))
+            throw field.Fail(column, Quoted(piece) + " is not a number");
 }
 
 void ReadPipe(const CsvTable& table, CatalogueSource& source)
@@ -478,17 +384,12 @@ void ReadPipe(const CsvTable& table, CatalogueSource& source)
                              row.pipeName + " is already listed on line " + std::to_string(earlier->second));
         nameLines.emplace(row.pipeName, row.line);
         row.pipeType = field.Text("PipeType", true);
-        if (!IsPipeCategory(row.pipeType))
-            throw field.Fail("PipeType", Quoted(row.pipeType) + " is not a category (塑料管, 钢管 or 铸铁管)");
         row.diamter = field.Text("Diamter", true);
         row.innerDiamter = field.Text("InnerDiamter", true);
-        const auto nominal = DiameterList(field, "Diamter", row.diamter);
-        const auto inner = DiameterList(field, "InnerDiamter", row.innerDiamter);
-        if (inner.size() != nominal.size())
-            throw field.Fail("InnerDiamter", std::to_string(inner.size()) + " inner diameters for " +
-                                                 std::to_string(nominal.size()) + " nominal diameters");
+        CheckDiameterList(field, "Diamter", row.diamter);
+        CheckDiameterList(field, "InnerDiamter", row.innerDiamter);
         row.prefix = field.Text("Prefix", false);
-        row.crudeRadio = field.Positive("CrudeRadio");
+        row.crudeRadio = field.Number("CrudeRadio");
         source.pipe.push_back(std::move(row));
     }
 }
@@ -501,334 +402,30 @@ void ReadTableG(const CsvTable& table, CatalogueSource& source)
         RiserSourceRow row;
         row.line = record.line;
         row.pipeName = field.Text("pipename", true);
-        if (!IsPipeCategory(row.pipeName))
-            throw field.Fail("pipename", Quoted(row.pipeName) + " is not a category (塑料管, 钢管 or 铸铁管)");
         row.diameter = field.Text("diameter", true);
         row.pre = field.Text("pre", false);
-        row.flow = field.Positive("flow");
+        row.flow = field.Number("flow");
         source.tableG.push_back(std::move(row));
     }
 }
 
-// ---- the formulas at work --------------------------------------------------------------------------
-//
-// Formulas are computed by the program's own formula choice and intensity computation
-// (ComputeIntensity), so that the check sees the numbers a user would get.
-
-// Return periods and durations at which every formula is tried, with the bounds of its own conditions.
-constexpr double ProbeReturnPeriods[] = {1, 2, 3, 5, 10, 20, 30, 50, 100};
-constexpr double ProbeDurations[] = {1, 2, 3, 5, 10, 15, 20, 30, 45, 60, 90, 120, 180};
-
-TFormulaObject ToFormulaObject(const StormRow& row)
+/// Every automatic-choice row names a city with a visible formula: the program offers no other city, and
+/// a row of no city would be checked by nothing.
+void CheckAutomaticCities(const CsvTable& autocityTable, const CatalogueSource& source)
 {
-    TFormulaObject formula;
-    formula.id = row.id;
-    formula.a1 = row.a1;
-    formula.c = row.c;
-    formula.a1c = row.a1c;
-    formula.b = row.b;
-    formula.n = row.n;
-    formula.Formula_Type = row.type;
-    formula.A_Area = row.area;
-    formula.A_source = row.source;
-    formula.A_title = row.title;
-    formula.A_condition = row.condition;
-    return formula;
-}
-
-/// The values of `base` and the bounds of the conditions on `variable` that the conditions admit.
-std::vector<double> Samples(const std::vector<Condition>& conditions, char variable, std::span<const double> base)
-{
-    std::set<double> values(base.begin(), base.end());
-    for (const auto& condition : conditions)
-        if (condition.variable == variable)
-            values.insert(condition.value);
-    std::vector<double> result;
-    for (const double value : values) {
-        const bool holds = std::all_of(conditions.begin(), conditions.end(), [&](const Condition& c) {
-            return c.variable != variable || c.Holds(variable == 'P' ? value : 0, variable == 'T' ? value : 0);
-        });
-        if (holds && value > 0)
-            result.push_back(value);
-    }
-    return result;
-}
-
-struct Probe
-{
-    double p;
-    double t;
-    double q;
-    const StormRow* row; ///< the formula held responsible
-};
-
-std::string Where(double p, double t)
-{
-    return "P=" + FormatGeneral(p) + ", t=" + FormatGeneral(t);
-}
-
-SourceError NotPositive(const CsvTable& table, const StormRow& row, double q, double p, double t)
-{
-    return table.ErrorAt(row.line, "formula " + row.id + " gives q = " + FormatGeneral(q) + " L/s·ha at " +
-                                       Where(p, t) + "; it must be finite and positive");
-}
-
-/// q at (p, t) of one formula, or a SourceError at its line when it cannot be computed or is not positive.
-double CheckedIntensity(const CsvTable& table, const StormRow& row, bool intervalVariables, double p, double t)
-{
-    double q = 0;
-    try {
-        q = ProbeIntensity(row, intervalVariables, p, t);
-    } catch (const Error& e) {
-        throw table.ErrorAt(row.line, "formula " + row.id + " cannot be evaluated at " + Where(p, t) + ": " + e.what());
-    }
-    if (!std::isfinite(q) || q <= 0)
-        throw NotPositive(table, row, q, p, t);
-    return q;
-}
-
-/// Checks that q falls with t at every P and rises with P at every t over a grid of probes (missing
-/// points, where no formula applies, are skipped).
-void CheckTrends(const CsvTable& table, const std::map<std::pair<double, double>, Probe>& grid)
-{
-    const Probe* previous = nullptr;
-    for (const auto& [key, probe] : grid) { // ordered by P, then t
-        if (previous && previous->p == probe.p && !(probe.q < previous->q))
-            throw table.ErrorAt(probe.row->line, "formula " + probe.row->id + " does not fall with t: q(" +
-                                                     Where(probe.p, probe.t) + ") = " + FormatGeneral(probe.q) +
-                                                     " is not below q(" + Where(previous->p, previous->t) +
-                                                     ") = " + FormatGeneral(previous->q));
-        previous = &probe;
-    }
-    std::map<double, const Probe*> lastAtDuration;
-    for (const auto& [key, probe] : grid) {
-        const Probe*& last = lastAtDuration[probe.t];
-        if (last && !(probe.q > last->q))
-            throw table.ErrorAt(probe.row->line, "formula " + probe.row->id + " does not rise with P: q(" +
-                                                     Where(probe.p, probe.t) + ") = " + FormatGeneral(probe.q) +
-                                                     " is not above q(" + Where(last->p, last->t) +
-                                                     ") = " + FormatGeneral(last->q));
-        last = &probe;
-    }
-}
-
-/// One formula on its own, over the return periods and durations its conditions allow.
-void CheckFormulaAlone(const CsvTable& table, const StormRow& row, bool intervalVariables)
-{
-    const auto conditions = ConditionsOf(row);
-    const auto periods = Samples(conditions, 'P', ProbeReturnPeriods);
-    const auto durations = Samples(conditions, 'T', ProbeDurations);
-    if (periods.empty() || durations.empty())
-        throw table.ErrorAt(row.line, "formula " + row.id + ": its conditions admit no positive P or t");
-    std::map<std::pair<double, double>, Probe> grid;
-    for (const double p : periods)
-        for (const double t : durations)
-            grid[{p, t}] = Probe{p, t, CheckedIntensity(table, row, intervalVariables, p, t), &row};
-    CheckTrends(table, grid);
-}
-
-/// A city with an automatic choice: its visible formulas in list order and its autocity row.
-struct AutomaticCity
-{
-    std::vector<const StormRow*> rows;
-    std::vector<TFormulaObject> formulas;
-    const AutoCityRow* choice = nullptr;
-};
-
-/// The formula the choice takes at (p, t): the first whose conditions hold, or for interpolation the
-/// upper neighbour of p. Faults of the city as a whole are put on its first formula.
-const StormRow& ResponsibleRow(const AutomaticCity& city, double p, double t)
-{
-    const int index = FindFormulaByCondition(city.formulas, p, t);
-    if (index >= 0)
-        return *city.rows[static_cast<std::size_t>(index)];
-    if (city.choice->calcType == 1) {
-        for (const StormRow* row : city.rows)
-            if (ConditionsOf(*row).front().value > p)
-                return *row;
-        return *city.rows.back();
-    }
-    return *city.rows.front();
-}
-
-/// The city's q at (p, t) as its automatic choice computes it, or nothing where no formula applies.
-/// Tabulated intensities are left out: they are data to look up, not formulas to check.
-std::optional<Probe> CityIntensity(const CsvTable& table, const AutomaticCity& city, double p, double t)
-{
-    const StormRow& responsible = ResponsibleRow(city, p, t);
-    IntensityRequest request;
-    request.formulas = city.formulas;
-    request.row = AutoChoiceRow{static_cast<int>(city.choice->calcType), static_cast<int>(city.choice->autocityId)};
-    request.P = p;
-    request.t = t;
-    request.province = city.choice->province;
-    request.city = city.choice->city;
-    request.lookup = [](int, int, int) -> std::optional<TableIntensity> { return std::nullopt; };
-    IntensityAnswer answer;
-    try {
-        answer = ComputeIntensity(request);
-    } catch (const Error& e) {
-        throw table.ErrorAt(responsible.line, "the automatic choice of " +
-                                                  CityName(city.choice->province, city.choice->city) + " fails at " +
-                                                  Where(p, t) + ": " + e.what());
-    }
-    if (!answer.computed)
-        return std::nullopt;
-    if (!std::isfinite(answer.qLsHa) || answer.qLsHa <= 0)
-        throw NotPositive(table, responsible, answer.qLsHa, p, t);
-    return Probe{p, t, answer.qLsHa, &responsible};
-}
-
-/// The automatic choice of a city over return periods and durations: where a formula applies, q must
-/// be positive, fall with t and rise with P, across the pieces and interpolations of the city.
-void CheckAutomaticChoice(const CsvTable& stormTable, const CsvTable& autocityTable, const AutomaticCity& city)
-{
-    const std::int64_t calcType = city.choice->calcType;
-    std::set<double> periods;
-    std::set<double> durations(std::begin(ProbeDurations), std::end(ProbeDurations));
-    if (calcType != 4) // type 4 takes P from the list of its formulas' return periods only
-        periods.insert(std::begin(ProbeReturnPeriods), std::end(ProbeReturnPeriods));
-    for (std::size_t i = 0; i < city.rows.size(); ++i) {
-        const auto conditions = ConditionsOf(*city.rows[i]);
-        for (const auto& condition : conditions)
-            (condition.variable == 'P' ? periods : durations).insert(condition.value);
-        if (calcType == 1 && i + 1 < city.rows.size()) // half-way, where interpolation works
-            periods.insert((conditions.front().value + ConditionsOf(*city.rows[i + 1]).front().value) / 2);
-    }
-    std::map<std::pair<double, double>, Probe> grid;
-    for (const double p : periods)
-        for (const double t : durations)
-            if (p > 0 && t > 0)
-                if (const auto probe = CityIntensity(stormTable, city, p, t))
-                    grid[{p, t}] = *probe;
-    if (grid.empty())
-        throw autocityTable.ErrorAt(city.choice->line, "city: no formula of " +
-                                                           CityName(city.choice->province, city.choice->city) +
-                                                           " applies at any P from 1 to 100 years and t from 1 "
-                                                           "to 180 minutes");
-    CheckTrends(stormTable, grid);
-}
-
-void CheckCities(const CsvTable& stormTable, const CsvTable& autocityTable, const CatalogueSource& source)
-{
-    // Visible formulas per city, in the order the formula query lists them.
-    std::map<std::string, std::vector<const StormRow*>> cities;
+    std::set<std::string> cities;
     for (const auto& row : source.storm)
         if (row.Visible())
-            cities[CityKey(row.province, row.city)].push_back(&row);
-    for (auto& [key, rows] : cities)
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const StormRow* a, const StormRow* b) { return a->prior < b->prior; });
-
-    std::map<std::string, const AutoCityRow*> automatic;
-    for (const auto& city : source.autocity) {
-        const auto found = cities.find(CityKey(city.province, city.city));
-        if (found == cities.end())
+            cities.insert(CityKey(row.province, row.city));
+    for (const auto& city : source.autocity)
+        if (!cities.contains(CityKey(city.province, city.city)))
             throw autocityTable.ErrorAt(city.line, "city: " + CityName(city.province, city.city) +
                                                        " has no visible formula in storm.csv");
-        automatic.emplace(found->first, &city);
-    }
-
-    // Hidden formulas are never used, but they must still evaluate.
-    for (const auto& row : source.storm)
-        if (!row.Visible())
-            CheckFormulaAlone(stormTable, row, HasIntervalVariables(row));
-
-    for (const auto& [key, rows] : cities) {
-        const auto choice = automatic.find(key);
-        if (choice == automatic.end()) {
-            // The user picks the formula and it is used as written.
-            for (const StormRow* row : rows) {
-                if (HasIntervalVariables(*row))
-                    throw stormTable.ErrorAt(row->line, "formula " + row->id +
-                                                            ": parameters in P or t are evaluated only for a city "
-                                                            "with an automatic choice (autocity.csv)");
-                CheckFormulaAlone(stormTable, *row, false);
-            }
-            continue;
-        }
-
-        const std::int64_t calcType = choice->second->calcType;
-        if (calcType == 1 || calcType == 4) {
-            // One formula per return period "P=value", in ascending order; type 1 interpolates.
-            if (calcType == 1 && rows.size() < 2)
-                throw autocityTable.ErrorAt(choice->second->line,
-                                            "calc_type: interpolation needs at least two formulas in the city");
-            for (std::size_t i = 0; i < rows.size(); ++i) {
-                const StormRow& row = *rows[i];
-                const auto conditions = ConditionsOf(row);
-                if (conditions.size() != 1 || conditions[0].variable != 'P' ||
-                    conditions[0].comparison != Comparison::Equal)
-                    throw stormTable.ErrorAt(row.line, "condition: a city of calc_type " + std::to_string(calcType) +
-                                                           " needs exactly one condition P=<return period>");
-                if (i > 0 && !(conditions[0].value > ConditionsOf(*rows[i - 1]).front().value))
-                    throw stormTable.ErrorAt(row.line, "condition: return periods must ascend in prior order");
-                if (calcType == 1) {
-                    if ((row.type & 0x0F00) != 0x100 || IsFreeForm(row))
-                        throw stormTable.ErrorAt(row.line, "type: interpolation works on style-one formulas (0x100)");
-                    using Parameter = std::pair<const char*, const std::string*>;
-                    for (const auto& [name, text] :
-                         {Parameter{"a1", &row.a1}, Parameter{"b", &row.b}, Parameter{"n", &row.n}})
-                        if (!ParseNumber(*text))
-                            throw stormTable.ErrorAt(row.line, std::string(name) + ": " + Quoted(*text) +
-                                                                   " must be a plain number for interpolation");
-                }
-            }
-        }
-
-        AutomaticCity city;
-        city.rows = rows;
-        city.choice = choice->second;
-        for (const StormRow* row : rows) {
-            CheckFormulaAlone(stormTable, *row, true);
-            city.formulas.push_back(ToFormulaObject(*row));
-        }
-        CheckAutomaticChoice(stormTable, autocityTable, city);
-
-        if (calcType == 2 || calcType == 3) {
-            // With "总公式优先" checked the automatic choice is off and the remaining formulas are used
-            // as written: those whose n holds no P, or only the general formulas when there are any.
-            std::vector<const StormRow*> remaining;
-            for (const StormRow* row : rows)
-                if (row->n.find('P') == std::string::npos)
-                    remaining.push_back(row);
-            if (std::any_of(remaining.begin(), remaining.end(), [](const StormRow* row) {
-                    return row->title.find(GeneralFormulaMark) != std::string::npos;
-                }))
-                std::erase_if(remaining, [](const StormRow* row) {
-                    return row->title.find(GeneralFormulaMark) == std::string::npos;
-                });
-            for (const StormRow* row : remaining) {
-                if (HasIntervalVariables(*row))
-                    throw stormTable.ErrorAt(row->line, "formula " + row->id +
-                                                            ": parameters in P or t, but the formula stays selectable "
-                                                            "when the automatic choice is switched off");
-                CheckFormulaAlone(stormTable, *row, false);
-            }
-        }
-    }
 }
 
 } // namespace
 
 // ---- public ----------------------------------------------------------------------------------------
-
-double ProbeIntensity(const StormRow& row, bool evaluateIntervalVariables, double p, double t)
-{
-    TFormulaObject formula = ToFormulaObject(row);
-    formula.A_condition.clear(); // computed wherever it is asked, whatever its conditions say
-    IntensityRequest request;
-    request.formulas = {formula};
-    if (evaluateIntervalVariables)
-        request.row = AutoChoiceRow{2, 0}; // the choice by conditions evaluates parameters in P and t first
-    request.P = p;
-    request.t = t;
-    request.lookup = [](int, int, int) -> std::optional<TableIntensity> { return std::nullopt; };
-    const IntensityAnswer answer = ComputeIntensity(request);
-    if (!answer.computed)
-        throw Error("the formula gives no intensity");
-    return answer.qLsHa;
-}
 
 CatalogueSource ReadCatalogueSource(const fs::path& folder)
 {
@@ -846,7 +443,7 @@ CatalogueSource ReadCatalogueSource(const fs::path& folder)
     ReadOptions(options, source);
     ReadPipe(pipe, source);
     ReadTableG(tableG, source);
-    CheckCities(storm, autocity, source);
+    CheckAutomaticCities(autocity, source);
     return source;
 }
 
@@ -941,9 +538,47 @@ std::int64_t CountRows(Database& db, const std::string& table)
     return count.Int(0);
 }
 
+std::string Join(const std::vector<CatalogueFinding>& findings, const char* mark)
+{
+    std::string lines;
+    for (const CatalogueFinding& finding : findings)
+        lines += mark + FormatFinding(finding) + "\n";
+    return lines;
+}
+
+std::string UnsoundMessage(const CatalogueCheckReport& report)
+{
+    return "the catalogue check found " + std::to_string(report.findings.size()) + " problem" +
+           (report.findings.size() == 1 ? "" : "s") + "; nothing was written:\n" + Join(report.findings, "问题：");
+}
+
+/// Writes the tables into a new database file `path`, reads them back with the key and runs the
+/// catalogue check on what the program will read. Throws CatalogueUnsound on any finding.
+CatalogueCheckReport WriteAndCheck(const CatalogueSource& source, const fs::path& path, std::string_view rawKeyHex)
+{
+    {
+        Database db = Database::Open(path.string(), rawKeyHex);
+        WriteTables(db, source);
+    }
+    Database db = Database::Open(path.string(), rawKeyHex);
+    if (CountRows(db, "storm") != static_cast<std::int64_t>(source.storm.size()) ||
+        CountRows(db, "pipe") != static_cast<std::int64_t>(source.pipe.size()))
+        throw Error("the database read back differs from what was written");
+    CatalogueCheckReport report = CheckCatalogue(LoadCatalogueSnapshot(db, {}));
+    if (!report.findings.empty())
+        throw CatalogueUnsound(std::move(report));
+    return report;
+}
+
 } // namespace
 
-void WriteCatalogueDatabase(const CatalogueSource& source, const fs::path& output, std::string_view rawKeyHex)
+CatalogueUnsound::CatalogueUnsound(CatalogueCheckReport report)
+    : Error(UnsoundMessage(report)), report_(std::move(report))
+{
+}
+
+CatalogueCheckReport WriteCatalogueDatabase(const CatalogueSource& source, const fs::path& output,
+                                            std::string_view rawKeyHex)
 {
     fs::path temporary = output;
     temporary += ".tmp";
@@ -951,18 +586,9 @@ void WriteCatalogueDatabase(const CatalogueSource& source, const fs::path& outpu
     // A leftover of an interrupted build: the builder's own scratch file, never anything else.
     fs::remove(temporary, ignored);
     try {
-        {
-            Database db = Database::Open(temporary.string(), rawKeyHex);
-            WriteTables(db, source);
-        }
-        {
-            // Read back with the key before the database replaces the old one.
-            Database db = Database::Open(temporary.string(), rawKeyHex);
-            if (CountRows(db, "storm") != static_cast<std::int64_t>(source.storm.size()) ||
-                CountRows(db, "pipe") != static_cast<std::int64_t>(source.pipe.size()))
-                throw Error("the database read back differs from what was written");
-        }
+        CatalogueCheckReport report = WriteAndCheck(source, temporary, rawKeyHex);
         fs::rename(temporary, output);
+        return report;
     } catch (const fs::filesystem_error& e) {
         fs::remove(temporary, ignored);
         throw Error(std::string("cannot write ") + output.string() + ": " + e.code().message());
@@ -970,6 +596,17 @@ void WriteCatalogueDatabase(const CatalogueSource& source, const fs::path& outpu
         fs::remove(temporary, ignored);
         throw;
     }
+}
+
+CatalogueCheckReport CheckCatalogueSource(const CatalogueSource& source, std::string_view rawKeyHex)
+{
+    const PrivateTempFolder folder; // removed with the database, whatever the check finds
+    return WriteAndCheck(source, folder.Path() / "catalogue.db", rawKeyHex);
+}
+
+std::string FindingLines(const CatalogueCheckReport& report)
+{
+    return Join(report.notices, "注意：") + Join(report.findings, "问题：");
 }
 
 } // namespace ombrix::catalogue_builder

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CsvReader.h"
+#include "catalogue/CatalogueCheck.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -85,24 +86,40 @@ struct CatalogueSource
 };
 
 /// Reads storm.csv, autocity.csv, substorm.csv, options.csv, pipe.csv and Table_G.csv from `folder` and
-/// checks them: the types of every field, formula numbers unique whole numbers from 1 to 49999, type
-/// words the program can render, condition lists it can read, cities of the automatic choice with
-/// visible formulas that suit their calculation type, table rows that belong to such a city, pipe
-/// diameter lists of equal length in ascending order, riser rows of a known category, the version
-/// rows, and every formula evaluating to a finite, positive intensity that falls with t and rises with
-/// P, alone and through its city's automatic choice. Throws SourceError ("file:line: reason") at the first fault.
+/// checks what the database must hold to be read at all: the types of every field, formula numbers
+/// unique whole numbers from 1 to 49999, type words the program can render, condition lists the
+/// program's own reading accepts, automatic-choice cities with a visible formula, table rows that
+/// belong to such a city, the version rows, unique material names and diameter lists of numbers.
+/// Whether the formulas and pipe data are sound is decided by the catalogue check on the written
+/// database (WriteCatalogueDatabase, CheckCatalogueSource). Throws SourceError ("file:line: reason")
+/// at the first fault.
 CatalogueSource ReadCatalogueSource(const std::filesystem::path& folder);
 
-/// Writes `source` as the encrypted formula database `output` with the raw key `rawKeyHex`: into a
-/// temporary file beside it, read back, then renamed over `output`. Throws ombrix::Error.
-void WriteCatalogueDatabase(const CatalogueSource& source, const std::filesystem::path& output,
-                            std::string_view rawKeyHex);
+/// The catalogue check found problems in a built database: nothing was kept.
+class CatalogueUnsound : public Error
+{
+public:
+    explicit CatalogueUnsound(CatalogueCheckReport report);
 
-/// The storm intensity q (L/s·ha) of one formula row for return period `p` (years) and duration `t`
-/// (minutes), computed by the program's own formula choice and intensity computation, whatever the
-/// row's conditions say: with `evaluateIntervalVariables` as the automatic choice does (parameters in P
-/// and T evaluated first), otherwise as for a formula the user picks (the texts used as written).
-/// Throws ombrix::Error with the message the user would see.
-double ProbeIntensity(const StormRow& row, bool evaluateIntervalVariables, double p, double t);
+    const CatalogueCheckReport& Report() const { return report_; }
+
+private:
+    CatalogueCheckReport report_;
+};
+
+/// Writes `source` as the encrypted formula database `output` with the raw key `rawKeyHex`: into a
+/// temporary file beside it, read back and checked by the catalogue check, then renamed over `output`.
+/// Returns the check's report (its notices). Throws CatalogueUnsound when the check finds a problem and
+/// ombrix::Error when the file cannot be written; either way `output` is left as it was.
+CatalogueCheckReport WriteCatalogueDatabase(const CatalogueSource& source, const std::filesystem::path& output,
+                                            std::string_view rawKeyHex);
+
+/// Writes `source` into a database in a private temporary folder, runs the catalogue check on it and
+/// removes it. Returns the report; throws CatalogueUnsound or ombrix::Error as WriteCatalogueDatabase.
+CatalogueCheckReport CheckCatalogueSource(const CatalogueSource& source, std::string_view rawKeyHex);
+
+/// One finding per line, as the command-line check prints them: notices with "注意：", problems with
+/// "问题：".
+std::string FindingLines(const CatalogueCheckReport& report);
 
 } // namespace ombrix::catalogue_builder

@@ -1,6 +1,7 @@
 // The catalogue check: formulas evaluated as the program uses them, automatic choices, pipe tables.
 #include "catalogue/CatalogueCheck.h"
 
+#include "Error.h"
 #include "catalogue/CityFormulaSet.h"
 #include "catalogue/FormulaDatabase.h"
 #include "catalogue/NameIndex.h"
@@ -8,6 +9,7 @@
 #include "hydraulics/CataloguePipeCatalogue.h"
 #include "storage/Database.h"
 #include "text/NumberFormat.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -376,6 +378,42 @@ std::string MinuteRanges(const std::vector<double>& minutes)
     return text;
 }
 
+/// Interpolation (type 1) and the list of return periods (type 4) read each formula as one return
+/// period: exactly one condition "P=…", ascending in list order; interpolation mixes the parameters of
+/// two neighbours, which only the style A1(1+C·lgP)/(t+b)^n has in a form that can be mixed.
+void CheckReturnPeriodList(const CatalogueCity& city, std::vector<CatalogueFinding>& findings)
+{
+    const std::string place = Place(city);
+    const int calcType = city.autoChoice->calc_type;
+    const std::string what = calcType == 1 ? "自动选择（插值法）：" : "自动选择（按重现期列表）：";
+    std::optional<double> previous;
+    for (const TFormulaObject& formula : city.formulas) {
+        const std::vector<ConditionReading> conditions = ReadConditions(formula.A_condition);
+        const bool onePeriod = conditions.size() == 1 && conditions[0].onP == Comparison::Equal && !conditions[0].onT;
+        if (!onePeriod) {
+            findings.push_back({place,
+                                formula.id,
+                                {},
+                                {},
+                                what + "每个公式须恰有一个条件P=重现期，现为“" + formula.A_condition + "”"});
+            continue;
+        }
+        const double period = conditions[0].limit;
+        if (previous && !(period > *previous))
+            findings.push_back({place,
+                                formula.id,
+                                period,
+                                {},
+                                what + "重现期P=" + Number(period) + "排在P=" + Number(*previous) +
+                                    "之后，公式须按重现期从小到大排列"});
+        previous = period;
+        if (calcType == 1 && ((formula.Formula_Type & FormulaTypeBits::StyleMask) != FormulaTypeBits::StyleOne ||
+                              Trim(formula.a1) == "@"))
+            findings.push_back(
+                {place, formula.id, {}, {}, what + "只有A1(1+C·lgP)/(t+b)^n形式（类型0x100）的公式可以插值"});
+    }
+}
+
 void CheckAutomaticChoice(const CatalogueCity& city, const TableLookupFunction& lookup,
                           std::vector<CatalogueFinding>& findings, std::vector<CatalogueFinding>& notices)
 {
@@ -393,6 +431,8 @@ void CheckAutomaticChoice(const CatalogueCity& city, const TableLookupFunction& 
         findings.push_back({place, {}, {}, {}, std::string("自动选择：条件无法读取：") + e.what()});
         return;
     }
+    if (calcType == 1 || calcType == 4)
+        CheckReturnPeriodList(city, findings);
 
     // Points: the check's return periods within the stated range; interpolation cities also every
     // return period of their formulas and the middle between neighbours; a list city (type 4) only the
@@ -554,7 +594,17 @@ CatalogueSnapshot LoadCatalogueSnapshot(Database& db, std::span<const std::strin
             input.databaseFormulas = catalogue.Formulas(cityName, province);
             input.customLines = customLines;
             input.automaticChoice = city.autoChoice;
-            CityFormulaSet set = BuildCityFormulaSet(input);
+            CityFormulaSet set;
+            try {
+                set = BuildCityFormulaSet(input);
+            } catch (const Error& e) {
+                // The window refuses the city; the check reports why and still looks at its formulas.
+                city.loadError = e.what();
+                CityFormulaSetInput plain = input;
+                plain.automaticChoice.reset();
+                set = BuildCityFormulaSet(plain);
+                set.calcType = 0;
+            }
             city.formulas = std::move(set.CityFormulas);
             if (set.calcType == 2 || set.calcType == 3) {
                 input.mainFormulaOnly = true;
@@ -591,6 +641,8 @@ CatalogueCheckReport CheckCatalogue(const CatalogueSnapshot& snapshot)
         provinces.insert(city.province);
         ++report.cities;
         report.formulas += static_cast<int>(city.formulas.size());
+        if (!city.loadError.empty())
+            report.findings.push_back({Place(city), {}, {}, {}, "公式列表无法载入：" + city.loadError});
         const bool automatic = city.autoChoice.has_value();
         for (const auto& formula : city.formulas)
             CheckFormula(city, formula, !automatic, {}, snapshot.lookup, report.findings);

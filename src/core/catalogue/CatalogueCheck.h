@@ -25,6 +25,9 @@ struct CatalogueCity
     /// The list left when "总公式优先，取消自动选择" is checked (calculation types 2 and 3): those formulas
     /// are computed as they stand. Empty when the option does not narrow the list or leaves nothing.
     std::vector<TFormulaObject> mainFormulasOnly;
+    /// Why the window cannot load the city's formula list (the set's own error); empty when it can. The
+    /// formulas are then those the list would hold, so that the check still says what is wrong with them.
+    std::string loadError;
 };
 
 /// A pipe material of the pipe table.
@@ -104,6 +107,9 @@ inline constexpr int CheckLastMinute = 180;
 ///   interpolated intensity that lies between those of the two neighbouring return periods; where the
 ///   choice passes from one formula to the next and the intensity steps up with t or down with P, a
 ///   notice;
+/// - for interpolation (type 1) and the list of return periods (type 4): every formula with exactly one
+///   condition "P=…", the return periods ascending in list order, and for interpolation only formulas
+///   of the style A1(1+C·lgP)/(t+b)^n;
 /// - the pipe table (known category, as many inner as nominal diameters, both rising, roughness from
 ///   0.008 to 0.02) and the riser table (known category, positive capacity).
 /// Evaluation errors are findings, not exceptions.
