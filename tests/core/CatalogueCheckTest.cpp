@@ -51,7 +51,7 @@ CatalogueSnapshot SoundCatalogue()
                                    AutoChoiceRow{1, 2}));
     snapshot.pipes = {{"塑料管甲", "塑料管", "75|110|160", "70.4|103.6|152", "dn", 0.009},
                       {"混凝土管", "铸铁管", "300|400", "300|400", "d", 0.013}};
-    snapshot.risers = {{"塑料管", "110×3.2", "dn", 12.8}, {"铸铁管", "100", "DN", 9.5}};
+    snapshot.risers = {{"塑料管", "dn", "110×3.2", 12.8}, {"铸铁管", "DN", "100", 9.5}};
     return snapshot;
 }
 
@@ -254,7 +254,7 @@ TEST(CatalogueCheckTest, PipeTablesAreChecked)
     snapshot.pipes = {{"甲", "塑料管", "75|110|160", "70.4|103.6", "dn", 0.009},
                       {"乙", "玻璃钢管", "300|200", "300|200", "d", 0.5},
                       {"丙", "钢管", "80|x", "80.9|106.3", "DN", 0.012}};
-    snapshot.risers = {{"石管", "100", "DN", 9.5}, {"铸铁管", "100", "DN", 0}};
+    snapshot.risers = {{"石管", "DN", "100", 9.5}, {"铸铁管", "DN", "100", 0}};
     const std::string text = AllFindings(CheckCatalogue(snapshot).findings);
     EXPECT_EQ(text, "[pipe/甲]：3个公称直径对应2个计算内径\n"
                     "[pipe/乙]：管材类别“玻璃钢管”不是塑料管、钢管或铸铁管\n"

@@ -169,12 +169,27 @@ TEST_F(TestCatalogue, PipeTableInStoredOrderAndLookedUpByExactName)
     EXPECT_FALSE(catalogue.PipeRow("x' OR '1'='1"));
 }
 
+TEST_F(TestCatalogue, WholeTablesInStoredOrder)
+{
+    const auto pipes = catalogue.PipeRows();
+    ASSERT_EQ(pipes.size(), 3u);
+    EXPECT_EQ(pipes[2].PipeName, "焊接钢管");
+    EXPECT_EQ(pipes[2].InnerDiamter, "80.9|106.3");
+    const auto risers = catalogue.Risers();
+    ASSERT_EQ(risers.size(), 5u);
+    EXPECT_EQ(risers[1].category, "塑料管");
+    EXPECT_EQ(risers[1].prefix + risers[1].diameter, "dn75×2.3");
+    EXPECT_EQ(risers[4].category, "铸铁管");
+    EXPECT_EQ(risers[4].flow, 9.5);
+}
+
 TEST_F(TestCatalogue, RiserIsTheSmallestCapacityAtLeastTheRoundedFlow)
 {
     // tests/data/catalogue/Table_G.csv: 塑料管 risers of 3.45, 3.46, 3.5 and 18.3 L/s, 铸铁管 9.5 L/s.
     const auto riser = catalogue.RiserFor("塑料管", RoundDecimals(2, 3.456));
     ASSERT_TRUE(riser);
-    EXPECT_EQ(riser->pre + riser->diameter, "dn90×3.2");
+    EXPECT_EQ(riser->category, "塑料管");
+    EXPECT_EQ(riser->prefix + riser->diameter, "dn90×3.2");
     EXPECT_EQ(riser->flow, 3.46);
 
     EXPECT_EQ(catalogue.RiserFor("塑料管", 3.45)->diameter, "75×2.3");

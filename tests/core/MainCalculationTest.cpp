@@ -5,10 +5,6 @@
 #include "MainCalculationFixtures.h"
 
 #include "Error.h"
-// Included beside the memory catalogue on purpose: the database's riser row is ombrix::RiserRow, and a
-// second class of that name would break the one-definition rule (the memory catalogue's risers would be
-// moved and destroyed as database rows). With both headers in one file such a clash does not compile.
-#include "catalogue/FormulaDatabase.h"
 #include "hydraulics/MemoryPipeCatalogue.h"
 #include "hydraulics/ModeDefaults.h"
 #include "hydraulics/TextPadding.h"

@@ -376,20 +376,19 @@ void ReadPipe(const CsvTable& table, CatalogueSource& source)
     std::map<std::string, int> nameLines;
     for (const auto& record : table.Records()) {
         const FieldReader field(table, record);
-        PipeSourceRow row;
-        row.line = record.line;
-        row.pipeName = field.Text("PipeName", true);
-        if (const auto earlier = nameLines.find(row.pipeName); earlier != nameLines.end())
+        PipeTableRow row;
+        row.PipeName = field.Text("PipeName", true);
+        if (const auto earlier = nameLines.find(row.PipeName); earlier != nameLines.end())
             throw field.Fail("PipeName",
-                             row.pipeName + " is already listed on line " + std::to_string(earlier->second));
-        nameLines.emplace(row.pipeName, row.line);
-        row.pipeType = field.Text("PipeType", true);
-        row.diamter = field.Text("Diamter", true);
-        row.innerDiamter = field.Text("InnerDiamter", true);
-        CheckDiameterList(field, "Diamter", row.diamter);
-        CheckDiameterList(field, "InnerDiamter", row.innerDiamter);
-        row.prefix = field.Text("Prefix", false);
-        row.crudeRadio = field.Number("CrudeRadio");
+                             row.PipeName + " is already listed on line " + std::to_string(earlier->second));
+        nameLines.emplace(row.PipeName, record.line);
+        row.PipeType = field.Text("PipeType", true);
+        row.Diamter = field.Text("Diamter", true);
+        row.InnerDiamter = field.Text("InnerDiamter", true);
+        CheckDiameterList(field, "Diamter", row.Diamter);
+        CheckDiameterList(field, "InnerDiamter", row.InnerDiamter);
+        row.Prefix = field.Text("Prefix", false);
+        row.CrudeRadio = field.Number("CrudeRadio");
         source.pipe.push_back(std::move(row));
     }
 }
@@ -399,11 +398,10 @@ void ReadTableG(const CsvTable& table, CatalogueSource& source)
     table.RequireColumns({"pipename", "diameter", "pre", "flow"});
     for (const auto& record : table.Records()) {
         const FieldReader field(table, record);
-        RiserSourceRow row;
-        row.line = record.line;
-        row.pipeName = field.Text("pipename", true);
+        RiserRow row;
+        row.category = field.Text("pipename", true);
         row.diameter = field.Text("diameter", true);
-        row.pre = field.Text("pre", false);
+        row.prefix = field.Text("pre", false);
         row.flow = field.Number("flow");
         source.tableG.push_back(std::move(row));
     }
@@ -514,8 +512,8 @@ void WriteTables(Database& db, const CatalogueSource& source)
         auto insert = db.Prepare("INSERT INTO pipe (PipeName, PipeType, Diamter, InnerDiamter, Prefix, CrudeRadio) "
                                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
         for (const auto& row : source.pipe) {
-            insert.BindText(1, row.pipeName).BindText(2, row.pipeType).BindText(3, row.diamter);
-            insert.BindText(4, row.innerDiamter).BindText(5, row.prefix).BindDouble(6, row.crudeRadio);
+            insert.BindText(1, row.PipeName).BindText(2, row.PipeType).BindText(3, row.Diamter);
+            insert.BindText(4, row.InnerDiamter).BindText(5, row.Prefix).BindDouble(6, row.CrudeRadio);
             insert.Step();
             insert.Reset();
         }
@@ -523,7 +521,7 @@ void WriteTables(Database& db, const CatalogueSource& source)
     {
         auto insert = db.Prepare("INSERT INTO Table_G (pipename, diameter, pre, flow) VALUES (?1, ?2, ?3, ?4)");
         for (const auto& row : source.tableG) {
-            insert.BindText(1, row.pipeName).BindText(2, row.diameter).BindText(3, row.pre).BindDouble(4, row.flow);
+            insert.BindText(1, row.category).BindText(2, row.diameter).BindText(3, row.prefix).BindDouble(4, row.flow);
             insert.Step();
             insert.Reset();
         }

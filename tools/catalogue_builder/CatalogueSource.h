@@ -3,6 +3,7 @@
 
 #include "CsvReader.h"
 #include "catalogue/CatalogueCheck.h"
+#include "catalogue/CatalogueRows.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -52,28 +53,6 @@ struct SubstormRow
     double storm = 0;
 };
 
-/// One row of pipe.csv: a pipe material (column names spelt as the program reads them).
-struct PipeSourceRow
-{
-    int line = 0;
-    std::string pipeName;
-    std::string pipeType;
-    std::string diamter;
-    std::string innerDiamter;
-    std::string prefix;
-    double crudeRadio = 0;
-};
-
-/// One row of Table_G.csv: the capacity of a riser of a material category.
-struct RiserSourceRow
-{
-    int line = 0;
-    std::string pipeName; ///< a category: 塑料管, 钢管 or 铸铁管
-    std::string diameter;
-    std::string pre;
-    double flow = 0;
-};
-
 /// The whole catalogue as read from its CSV files.
 struct CatalogueSource
 {
@@ -81,8 +60,8 @@ struct CatalogueSource
     std::vector<AutoCityRow> autocity;
     std::vector<SubstormRow> substorm;
     std::vector<std::string> options; ///< in file order: the program version, then the catalogue date
-    std::vector<PipeSourceRow> pipe;
-    std::vector<RiserSourceRow> tableG;
+    std::vector<PipeTableRow> pipe;   ///< pipe.csv, as the pipe table holds it
+    std::vector<RiserRow> tableG;     ///< Table_G.csv: columns pipename, pre, diameter, flow
 };
 
 /// Reads storm.csv, autocity.csv, substorm.csv, options.csv, pipe.csv and Table_G.csv from `folder` and

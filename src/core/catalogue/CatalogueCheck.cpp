@@ -542,14 +542,14 @@ std::vector<double> DiameterList(const std::string& place, const std::string& wh
 void CheckPipes(const CatalogueSnapshot& snapshot, std::vector<CatalogueFinding>& findings)
 {
     std::set<std::string> names;
-    for (const auto& pipe : snapshot.pipes) {
-        const std::string place = "pipe/" + pipe.name;
-        if (!names.insert(pipe.name).second)
+    for (const PipeTableRow& pipe : snapshot.pipes) {
+        const std::string place = "pipe/" + pipe.PipeName;
+        if (!names.insert(pipe.PipeName).second)
             findings.push_back({place, {}, {}, {}, "管材名称重复"});
-        if (!IsPipeCategory(pipe.category))
-            findings.push_back({place, {}, {}, {}, "管材类别“" + pipe.category + "”不是塑料管、钢管或铸铁管"});
-        const auto nominal = DiameterList(place, "公称直径", pipe.nominal, findings);
-        const auto inner = DiameterList(place, "计算内径", pipe.inner, findings);
+        if (!IsPipeCategory(pipe.PipeType))
+            findings.push_back({place, {}, {}, {}, "管材类别“" + pipe.PipeType + "”不是塑料管、钢管或铸铁管"});
+        const auto nominal = DiameterList(place, "公称直径", pipe.Diamter, findings);
+        const auto inner = DiameterList(place, "计算内径", pipe.InnerDiamter, findings);
         if (nominal.size() != inner.size())
             findings.push_back(
                 {place,
@@ -557,15 +557,15 @@ void CheckPipes(const CatalogueSnapshot& snapshot, std::vector<CatalogueFinding>
                  {},
                  {},
                  std::to_string(nominal.size()) + "个公称直径对应" + std::to_string(inner.size()) + "个计算内径"});
-        if (!(pipe.roughness >= SmallestRoughness && pipe.roughness <= LargestRoughness))
+        if (!(pipe.CrudeRadio >= SmallestRoughness && pipe.CrudeRadio <= LargestRoughness))
             findings.push_back({place,
                                 {},
                                 {},
                                 {},
-                                "粗糙系数" + Number(pipe.roughness) + "不在" + Number(SmallestRoughness) + "～" +
+                                "粗糙系数" + Number(pipe.CrudeRadio) + "不在" + Number(SmallestRoughness) + "～" +
                                     Number(LargestRoughness) + "之间"});
     }
-    for (const auto& riser : snapshot.risers) {
+    for (const RiserRow& riser : snapshot.risers) {
         const std::string place = "Table_G/" + riser.category + " " + riser.prefix + riser.diameter;
         if (!IsPipeCategory(riser.category))
             findings.push_back({place, {}, {}, {}, "立管类别“" + riser.category + "”不是塑料管、钢管或铸铁管"});
@@ -617,13 +617,8 @@ CatalogueSnapshot LoadCatalogueSnapshot(Database& db, std::span<const std::strin
             snapshot.cities.push_back(std::move(city));
         }
     }
-    for (const std::string& name : catalogue.PipeNames())
-        if (const auto row = catalogue.PipeRow(name))
-            snapshot.pipes.push_back(
-                {row->PipeName, row->PipeType, row->Diamter, row->InnerDiamter, row->Prefix, row->CrudeRadio});
-    auto risers = db.Prepare("SELECT pipename, diameter, pre, flow FROM Table_G");
-    while (risers.Step())
-        snapshot.risers.push_back({risers.Text(0), risers.Text(1), risers.Text(2), risers.Double(3)});
+    snapshot.pipes = catalogue.PipeRows();
+    snapshot.risers = catalogue.Risers();
     snapshot.lookup = [&db](int autocityid, int years, int minutes) -> std::optional<TableIntensity> {
         FormulaDatabase tables(db);
         if (const auto row = tables.TableIntensity(autocityid, years, minutes))

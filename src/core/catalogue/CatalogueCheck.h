@@ -2,6 +2,7 @@
 // automatic choice of each city over its range, and the pipe tables.
 #pragma once
 
+#include "catalogue/CatalogueRows.h"
 #include "catalogue/FormulaChoice.h"
 #include "catalogue/FormulaObject.h"
 
@@ -30,33 +31,13 @@ struct CatalogueCity
     std::string loadError;
 };
 
-/// A pipe material of the pipe table.
-struct CataloguePipe
-{
-    std::string name;
-    std::string category; ///< 塑料管, 钢管 or 铸铁管
-    std::string nominal;  ///< nominal diameters separated by "|"
-    std::string inner;    ///< inner diameters in mm separated by "|"
-    std::string prefix;
-    double roughness = 0.0;
-};
-
-/// A riser row of Table_G.
-struct CatalogueRiser
-{
-    std::string category;
-    std::string diameter;
-    std::string prefix;
-    double flow = 0.0; ///< L/s
-};
-
 /// Everything the check looks at.
 struct CatalogueSnapshot
 {
     std::vector<CatalogueCity> cities;
-    std::vector<CataloguePipe> pipes;
-    std::vector<CatalogueRiser> risers;
-    TableLookupFunction lookup; ///< the tabulated intensities of calculation type 3; may be empty
+    std::vector<PipeTableRow> pipes; ///< the pipe table in stored order
+    std::vector<RiserRow> risers;    ///< the riser table in stored order
+    TableLookupFunction lookup;      ///< the tabulated intensities of calculation type 3; may be empty
 };
 
 /// One problem: where it is (province and city, or the pipe table), the formula, P and t where they

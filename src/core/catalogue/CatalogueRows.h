@@ -35,4 +35,24 @@ struct TableIntensity
     double storm = 0.0;
 };
 
+/// A pipe material as the pipe table holds it (field names as the table's columns).
+struct PipeTableRow
+{
+    std::string PipeName;
+    std::string PipeType;     ///< category: 塑料管, 钢管 or 铸铁管
+    std::string Diamter;      ///< nominal diameters separated by "|", smallest first
+    std::string InnerDiamter; ///< inner diameters in mm, one per nominal diameter
+    std::string Prefix;       ///< symbol written before a diameter, e.g. "dn"
+    double CrudeRadio = 0;    ///< roughness n of Manning's formula
+};
+
+/// A riser of a material category and its capacity (table Table_G).
+struct RiserRow
+{
+    std::string category; ///< 塑料管, 钢管 or 铸铁管
+    std::string prefix;   ///< symbol written before the diameter
+    std::string diameter; ///< the diameter as written, e.g. "110×3.2"
+    double flow = 0;      ///< capacity, L/s
+};
+
 } // namespace ombrix

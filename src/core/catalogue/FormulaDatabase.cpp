@@ -26,6 +26,23 @@ std::int32_t ToInt32(std::int64_t value)
     return static_cast<std::int32_t>(value);
 }
 
+PipeTableRow PipeRowOf(const Statement& query)
+{
+    PipeTableRow row;
+    row.PipeName = query.Text("PipeName");
+    row.PipeType = query.Text("PipeType");
+    row.Diamter = query.Text("Diamter");
+    row.InnerDiamter = query.Text("InnerDiamter");
+    row.Prefix = query.Text("Prefix");
+    row.CrudeRadio = query.Double("CrudeRadio");
+    return row;
+}
+
+RiserRow RiserRowOf(const Statement& query)
+{
+    return RiserRow{query.Text("pipename"), query.Text("pre"), query.Text("diameter"), query.Double("flow")};
+}
+
 } // namespace
 
 std::vector<std::string> FormulaDatabase::Versions()
@@ -129,24 +146,35 @@ std::optional<PipeTableRow> FormulaDatabase::PipeRow(const std::string& name)
     query.BindText(1, name);
     if (!query.Step())
         return std::nullopt;
-    PipeTableRow row;
-    row.PipeName = query.Text("PipeName");
-    row.PipeType = query.Text("PipeType");
-    row.Diamter = query.Text("Diamter");
-    row.InnerDiamter = query.Text("InnerDiamter");
-    row.Prefix = query.Text("Prefix");
-    row.CrudeRadio = query.Double("CrudeRadio");
-    return row;
+    return PipeRowOf(query);
+}
+
+std::vector<PipeTableRow> FormulaDatabase::PipeRows()
+{
+    auto query = db_.Prepare("SELECT * FROM pipe ORDER BY rowid");
+    std::vector<PipeTableRow> rows;
+    while (query.Step())
+        rows.push_back(PipeRowOf(query));
+    return rows;
 }
 
 std::optional<RiserRow> FormulaDatabase::RiserFor(const std::string& category, double flowRounded)
 {
-    auto query = db_.Prepare("SELECT pre, diameter, flow FROM Table_G WHERE pipename = ?1 AND flow >= ?2 "
+    auto query = db_.Prepare("SELECT pipename, pre, diameter, flow FROM Table_G WHERE pipename = ?1 AND flow >= ?2 "
                              "ORDER BY flow, rowid LIMIT 1");
     query.BindText(1, category).BindDouble(2, flowRounded);
     if (!query.Step())
         return std::nullopt;
-    return RiserRow{query.Text("pre"), query.Text("diameter"), query.Double("flow")};
+    return RiserRowOf(query);
+}
+
+std::vector<RiserRow> FormulaDatabase::Risers()
+{
+    auto query = db_.Prepare("SELECT pipename, pre, diameter, flow FROM Table_G ORDER BY rowid");
+    std::vector<RiserRow> rows;
+    while (query.Step())
+        rows.push_back(RiserRowOf(query));
+    return rows;
 }
 
 bool CatalogueVersionMatches(const std::vector<std::string>& versions)

@@ -13,25 +13,6 @@ namespace ombrix {
 
 class Database;
 
-/// A pipe material as the pipe table holds it.
-struct PipeTableRow
-{
-    std::string PipeName;
-    std::string PipeType;     ///< category: 塑料管, 钢管 or 铸铁管
-    std::string Diamter;      ///< nominal diameters separated by "|", smallest first
-    std::string InnerDiamter; ///< inner diameters in mm, one per nominal diameter
-    std::string Prefix;       ///< symbol written before a diameter, e.g. "dn"
-    double CrudeRadio = 0;    ///< roughness n of Manning's formula
-};
-
-/// A riser of a material category and its capacity (table Table_G).
-struct RiserRow
-{
-    std::string pre;
-    std::string diameter;
-    double flow = 0; ///< L/s
-};
-
 /// The read-only queries on the formula database. Every value reaches SQLite as a bound parameter.
 /// A row is visible when its `hide` column is NULL or empty; hidden rows count in FormulaCount only.
 /// Provinces are compared after trimming blanks (spaces, tabs, line breaks), cities exactly. Errors (a missing table or
@@ -62,6 +43,10 @@ public:
     std::vector<std::string> PipeNames();
     /// The pipe table row of the material named exactly `name`.
     std::optional<PipeTableRow> PipeRow(const std::string& name);
+    /// Every row of the pipe table in stored order.
+    std::vector<PipeTableRow> PipeRows();
+    /// Every row of the riser table in stored order.
+    std::vector<RiserRow> Risers();
     /// The riser of `category` with the smallest capacity of at least `flowRounded` L/s. The caller
     /// rounds the flow to two decimals first (RoundDecimals(2, q)), so 3.456 L/s finds only risers
     /// of at least 3.46 L/s.

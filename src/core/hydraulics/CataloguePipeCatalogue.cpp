@@ -144,7 +144,7 @@ std::optional<RiserSize> CataloguePipeCatalogue::SmallestRiser(const std::string
     const auto row = database_.RiserFor(category, minimumCapacityLs);
     if (!row)
         return std::nullopt;
-    return RiserSize{row->pre + row->diameter, row->flow};
+    return RiserSize{row->prefix + row->diameter, row->flow};
 }
 
 } // namespace ombrix

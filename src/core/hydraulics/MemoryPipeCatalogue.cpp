@@ -47,12 +47,11 @@ std::optional<RiserSize> MemoryPipeCatalogue::SmallestRiser(const std::string& c
 {
     const RiserRow* best = nullptr;
     for (const RiserRow& riser : risers_)
-        if (riser.category == category && riser.capacityLs >= minimumCapacityLs &&
-            (!best || riser.capacityLs < best->capacityLs))
+        if (riser.category == category && riser.flow >= minimumCapacityLs && (!best || riser.flow < best->flow))
             best = &riser;
     if (!best)
         return std::nullopt;
-    return RiserSize{best->prefix + best->diameter, best->capacityLs};
+    return RiserSize{best->prefix + best->diameter, best->flow};
 }
 
 } // namespace ombrix

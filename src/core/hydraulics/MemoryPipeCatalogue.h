@@ -1,6 +1,7 @@
 // A pipe catalogue held in memory: for tests, benchmarks and scripted runs without a database.
 #pragma once
 
+#include "catalogue/CatalogueRows.h"
 #include "hydraulics/PipeCatalogue.h"
 
 #include <string>
@@ -13,22 +14,11 @@ namespace ombrix {
 class MemoryPipeCatalogue : public PipeCatalogue
 {
 public:
-    /// One row of the riser table: a category's riser of one diameter and its capacity.
-    /// Nested, not ombrix::RiserRow: that is the database's riser row, and two classes of one name in
-    /// one program break the one-definition rule (the linker keeps one of their inline move
-    /// constructors and destructors for both).
-    struct RiserRow
-    {
-        std::string category; ///< "塑料管", "钢管" or "铸铁管"
-        std::string prefix;   ///< symbol written before the diameter
-        std::string diameter; ///< the diameter as written, e.g. "110x3.2"
-        double capacityLs = 0.0;
-    };
-
     /// A row of the database's material table; its category decides the risers.
     void AddDatabaseMaterial(PipeMaterialData material);
     /// A section of the custom pipe file, in file order; its category is ignored.
     void AddCustomMaterial(PipeMaterialData material);
+    /// A row of the database's riser table.
     void AddRiser(RiserRow riser);
 
     PipeMaterialData MaterialData(const std::string& name) const override;
