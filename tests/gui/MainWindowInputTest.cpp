@@ -331,7 +331,7 @@ private slots:
             for (const char* piece : {"重现期 P =", "汇水面积 F =", "管道数量 n =", "按内径计算 =", "最小管径 ="})
                 QVERIFY2(lines(QString::fromUtf8(piece)) == 1, piece);
         }
-        // A line longer than the memo wraps at its width: there is nothing to scroll sideways.
+        // A line longer than the result box is wide wraps at its width: there is nothing to scroll sideways.
         window->EditFlowArea->setText(QStringLiteral("123456789012.123"));
         window->MyCalcFuncMain();
         window->resize(window->minimumSizeHint().width(), window->height());
