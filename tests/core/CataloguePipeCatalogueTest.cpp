@@ -65,7 +65,7 @@ TEST_F(PipeCatalogueFile, TheWholeListReadsAsEachMaterialDoes)
 
 TEST_F(PipeCatalogueFile, TenThousandSectionsAreReadOnceForTheWholeList)
 {
-    // Read per material, this file made listing the pipes quadratic in its length.
+    // Read once per material, this file would make listing the pipes quadratic in its length.
     std::string text;
     for (int i = 0; i < 10000; ++i)
         text += "[管" + std::to_string(i) + "]\r\nDiamter=100|150\r\nInnerDiamter=98|147\r\nCrudeRadio=0.01\r\n";

@@ -67,8 +67,8 @@ class MainWindowInputTest : public QObject
 private slots:
     void aKeyThatChangesNoTextNeverBringsTheErrorBoxBack()
     {
-        // An error box closed with Enter or Esc used to leave the key's release in the field, which
-        // recalculated and opened the box again, for ever.
+        // The release of the Enter or Esc that closes an error box lands in the field; it must not
+        // recalculate, or the box would open again for ever.
         TestFolders folders;
         WriteCustomFormulas(folders, {DividesAtP1});
         RecordingMessageService messages;
