@@ -18,5 +18,5 @@ inline std::string S(const QString& text)
 }
 
 /// The font family of the windows and the formula picture: "微软雅黑" where it is installed (under
-/// either of its names), else the CJK face of Linux systems, else the application's own font.
+/// either of its names), else "Noto Sans CJK SC", else the application's own font.
 QString ProgramFontFamily();

@@ -74,7 +74,7 @@ QToolButton* NameButton(QWidget* parent, const char* name, int tag, const QStrin
 {
     auto* button = Named(new QToolButton(parent), name);
     button->setText(caption);
-    button->setAutoRaise(true); // a flat speed button
+    button->setAutoRaise(true); // flat: a frame only while the mouse is over it
     button->setProperty("Tag", tag);
     button->setFixedHeight(RowHeight);
     button->setMinimumWidth(105);
@@ -123,7 +123,7 @@ bool LoadQtChineseTexts()
 
 void SetUpApplication()
 {
-    // No display name: the platform would append it to the title of every window and message box.
+    // No display name: Qt would append it ("title — name") to the title of every window and message box.
     // The task bar shows the main window's caption, which names the maker.
     QApplication::setApplicationName(QStringLiteral("Ombrix"));
     QApplication::setFont(WindowFont());
@@ -446,7 +446,7 @@ void TFormStormCalc::BuildGroupBox2()
 
     Memo_Result = Named(new QPlainTextEdit(GroupBox2), "Memo_Result");
     Memo_Result->setReadOnly(true);
-    // Lines wrap at the memo's width: only the vertical scroll bar.
+    // Lines wrap at the result box's width: only the vertical scroll bar.
     Memo_Result->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo_Result->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo_Result->setLineWrapMode(QPlainTextEdit::WidgetWidth);

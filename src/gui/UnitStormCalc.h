@@ -221,7 +221,7 @@ private:
     void ClearFormulaArea();
     void ApplyChoice(const ombrix::FormulaChoiceResult& result);
     void ShowError(const QString& message);
-    /// Shows CalcProcessText in the result memo.
+    /// Shows CalcProcessText in the result box (Memo_Result).
     void ShowCalcProcessText();
     /// The formula of the formula list's selected item, or null (automatic entry, nothing selected).
     ombrix::TFormulaObject* SelectedListFormula();

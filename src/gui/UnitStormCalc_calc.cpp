@@ -157,7 +157,7 @@ void TFormStormCalc::ShowCalcProcessText()
     QString text = Q(CalcProcessText);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Memo_Result->setPlainText(text);
-    // Shown from its end, as a memo does after selecting all of a text it does not focus.
+    // Shown from its end: the caret after the last character, the last lines in view.
     Memo_Result->moveCursor(QTextCursor::End);
     Memo_Result->ensureCursorVisible();
 }

@@ -40,7 +40,7 @@ void TFormStormCalc::mni_CalcSheetPdfClick()
                               MessageService::Icon::Information);
         return;
     }
-    // The memo holds a text only after a calculation that went through.
+    // The result box holds a text only after a calculation that went through.
     if (mode == 0 || !catalogue_ || Memo_Result->toPlainText().trimmed().isEmpty()) {
         messages_.ShowMessage(this, QStringLiteral("提示"), QStringLiteral("没有计算结果可以输出！"),
                               MessageService::Icon::Information);

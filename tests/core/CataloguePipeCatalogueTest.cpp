@@ -36,7 +36,7 @@ protected:
 TEST_F(PipeCatalogueFile, TheWholeListReadsAsEachMaterialDoes)
 {
     // A custom section over a database material, one over nothing, two of one name in different case
-    // (the profile functions read the first of them), and a section that names no listed material.
+    // (values come from the first of them), and a section that names no listed material.
     WriteCustomFile("[排水铸铁管]\r\nDiamter=100|150\r\nInnerDiamter=\"98\"|147\r\nPrefix=DN\r\nCrudeRadio=0.014\r\n"
                     "[甲管]\r\nDiamter=50\r\nInnerDiamter=48\r\nCrudeRadio=x\r\n"
                     "[乙管]\r\nDiamter=60\r\nInnerDiamter=58\r\nCrudeRadio=0.01\r\n"
@@ -65,7 +65,7 @@ TEST_F(PipeCatalogueFile, TheWholeListReadsAsEachMaterialDoes)
 
 TEST_F(PipeCatalogueFile, TenThousandSectionsAreReadOnceForTheWholeList)
 {
-    // Read per material, this file made listing the pipes quadratic in its length.
+    // Read once per material, this file would make listing the pipes quadratic in its length.
     std::string text;
     for (int i = 0; i < 10000; ++i)
         text += "[管" + std::to_string(i) + "]\r\nDiamter=100|150\r\nInnerDiamter=98|147\r\nCrudeRadio=0.01\r\n";

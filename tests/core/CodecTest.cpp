@@ -40,7 +40,7 @@ TEST(Codec, ByteOrderMarksAreRecognised)
 TEST(Codec, GbkIsCodePage936)
 {
     // Expected bytes: the code page 936 table (cross-checked with Python's "cp936" codec for the
-    // Chinese characters; 0x80 and 0xFF as the Windows table maps them).
+    // Chinese characters); 0x80 is the euro sign and 0xFF is U+F8F5 in that table.
     struct Case
     {
         std::string gbk;
@@ -63,7 +63,7 @@ TEST(Codec, GbkIsCodePage936)
 TEST(Codec, EveryCodeOfCodePage936RoundTrips)
 {
     // All 128 ASCII codes, 0x80, 0xFF and every lead byte 81–FE with every trail byte 40–7E, 80–FE:
-    // the system maps each of them, so a file read and written back must keep them byte for byte.
+    // code page 936 maps each of them, so a file read and written back must keep them byte for byte.
     std::string all;
     for (int code = 0; code < 0x80; ++code)
         all += static_cast<char>(code);

@@ -1,4 +1,5 @@
-// INI files with the rules of the Windows profile functions: settings and custom pipes.
+// INI files (settings and custom pipes): the reading rules of sections, keys and quoted values, and saves
+// that keep everything they do not change.
 #include "text/IniFile.h"
 #include "Error.h"
 #include "ScratchFolder.h"
@@ -225,7 +226,7 @@ TEST(IniFile, DelimitedListsReadBackWhenTheirQuotesAreKept)
     IniFile ini = IniFile::Parse("");
     ini.WriteString("钢管", "Diamter", JoinFields(diameters));
     EXPECT_EQ(SplitFields(ini.ReadString("钢管", "Diamter", "", IniFile::Quotes::Keep)), diameters);
-    // Removing the quotes as the profile functions do damages such a list.
+    // Removing the quotes around the whole value (the default reading) damages such a list.
     EXPECT_NE(SplitFields(ini.ReadString("钢管", "Diamter", "")), diameters);
     // A single quoted value reads the same either way.
     ini.WriteString("钢管", "Prefix", JoinFields({"D N"}));

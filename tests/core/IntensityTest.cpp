@@ -207,7 +207,7 @@ TEST(Intensity, ErrorsAndTheDetailedMode)
     TAllData data = Inputs(2, 10, 1, 1, 10000, 0);
     std::string log = "计算过程：\r\n";
 
-    // n = 0 pipes: the per-pipe division fails as the floating-point unit reports it.
+    // n = 0 pipes: the per-pipe division fails with an error instead of giving an infinity (0/0: NaN).
     ShowFormula(formula);
     EXPECT_EQ(ErrorOf([&] { CalcIntensity(formula, data, log, false); }), "Floating point division by zero");
     EXPECT_EQ(data.A_总雨水流量_ls, 250); // stored before the division

@@ -89,7 +89,7 @@ struct ProgramFolder
     }
 };
 
-/// A package's list as the service's tools write it: in the ANSI code page.
+/// A package's list as the service's tools write it: GBK without a byte-order mark.
 std::string List(const char* utf8)
 {
     return Utf8ToGbk(utf8);

@@ -33,8 +33,8 @@ private slots:
 
     void titlesAreShownAsTheProgramGivesThem()
     {
-        // A display name of the application would be appended by the platform to the title of every
-        // window and message box ("错误 — …"); the program sets none of its own.
+        // A display name of the application would be appended by Qt to the title of every window and
+        // message box ("错误 — …"); the program sets none of its own.
         SetUpApplication();
         const QString name = QCoreApplication::applicationName();
         QCoreApplication::setApplicationName(QStringLiteral("probe"));

@@ -42,8 +42,8 @@ void RemoveHiddenFormulas(std::span<const std::string> lines, std::vector<TFormu
 }
 
 /// "总公式优先": drops the automatic entry and the formulas whose exponent depends on P, then, when
-/// a general formula remains, everything else. Items go from the last to the first, as the list
-/// has always removed them; the order of the survivors is unchanged.
+/// a general formula (an item holding "总公式") remains, every item that is not one. The order of the
+/// survivors is unchanged.
 void NarrowToMainFormulas(const std::vector<TFormulaObject>& formulas, std::vector<FormulaListItem>& items)
 {
     std::erase_if(items, [&](const FormulaListItem& item) {

@@ -104,7 +104,7 @@ void ShowAndCompute(TFormulaObject& formula, CalculationContext& context, Formul
 }
 
 /// Nothing applies: the automatic entry and the panel say so, and the calculation text is emptied so
-/// that the result memo stays empty.
+/// that the result box stays empty.
 void NoFormulaOutcome(CalculationContext& context, FormulaChoiceResult& result)
 {
     result.kind = FormulaChoiceKind::NoFormula;

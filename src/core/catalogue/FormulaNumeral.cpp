@@ -7,7 +7,7 @@ namespace {
 
 const char* const Digits[10] = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
 
-/// 1–99 as the list has always numbered them: 十一 rather than 一十一.
+/// 1–99 standing alone, where a leading one of the tens is not written: 十一 rather than 一十一.
 std::string BelowHundred(int k)
 {
     if (k <= 10)

@@ -23,12 +23,11 @@ struct NameIndexEntry
 
 /// Names sorted by their initials, each name once.
 ///
-/// Order and equality model the platform's case-insensitive locale comparison of the whole entries
-/// "INITIALS=name" for the entries that occur (initials of Latin letters, digits and GBK text, then
-/// "=", then the name):
+/// Order and equality are those of the whole entries "INITIALS=name" (initials of Latin letters, digits
+/// and GBK text, then "=", then the name) compared without regard to the case of A–Z:
 /// - initials first, then names, each compared character by character;
-/// - a shorter text that is the beginning of a longer one comes first, just as "=" sorts before any
-///   letter or digit in that comparison ("B=北京" before "BJ=…");
+/// - a shorter text that is the beginning of a longer one comes first, as "=" sorts before every
+///   letter and digit ("B=北京" before "BJ=…");
 /// - characters: ASCII first, by their code with A–Z taken as a–z; then characters GBK holds, by
 ///   their GBK code (for the GB2312 level-1 characters that is pinyin order: 河北 before 湖北);
 ///   then any other character, by its code point.

@@ -150,7 +150,8 @@ void PrepareColumns(SegmentTable& table, const DetailCalcSettings& settings)
     table.SetCell(0, Col::ConcentrationTime, FormatDecimals(3, settings.t1));
 }
 
-/// Step 9 for one row.
+/// Step 5 of DetailCalc for one row: q for the row's P and t, the design flow, the pipe (chosen in 初算,
+/// the row's own in 复算), its velocity, capacity and time of flow, and the next row's t.
 FormulaChoiceResult ComputeRow(SegmentTable& table, int row, const DetailCalcSettings& settings,
                                const SegmentFormulaSource& source, MaterialCache& materials, TAllData& data,
                                TFormulaObject& workFormula)

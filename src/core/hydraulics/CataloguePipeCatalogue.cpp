@@ -70,8 +70,8 @@ CustomPipeSections::CustomPipeSections(const IniFile& file)
 
 PipeMaterialData CustomPipeSections::Apply(const std::string& name, PipeMaterialData base) const
 {
-    // The section must match exactly, case included; its values are read by name as the profile
-    // functions read them, from the first section of that name whatever its case.
+    // A section must have exactly the material's name, case included; its values are then read as
+    // IniFile reads a key: from the first section of that name compared without regard to case.
     if (!exactNames_.contains(name))
         return base;
     const auto& keys = keys_[firstByUpperName_.at(UpperAscii(name))];
@@ -82,7 +82,7 @@ PipeMaterialData CustomPipeSections::Apply(const std::string& name, PipeMaterial
         return std::string();
     };
     // Read the lists with their quotes: a list whose first and last pieces are both quoted must not lose
-    // them to the profile rule that strips quotes around a whole value.
+    // them to the rule that strips quotes around a whole value (IniFile::Quotes::Remove).
     base.nominalDiameters = SplitPipeList(value("Diamter", IniFile::Quotes::Keep));
     base.innerDiameters = SplitPipeList(value("InnerDiamter", IniFile::Quotes::Keep));
     base.prefix = value("Prefix", IniFile::Quotes::Remove);

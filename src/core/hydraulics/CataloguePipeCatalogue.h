@@ -51,9 +51,8 @@ private:
 class IniFile;
 
 /// The custom pipe file read once and indexed, so that looking up every material of a long file costs
-/// one pass. Lookups follow the profile functions: a material is taken from the file when a section
-/// has exactly its name, and its values are those of the first section of that name without regard
-/// to case.
+/// one pass. A material is taken from the file when a section has exactly its name, and its values
+/// are those of the first section of that name compared without regard to case, as IniFile reads them.
 class CustomPipeSections
 {
 public:
@@ -72,9 +71,10 @@ private:
     std::unordered_map<std::string, std::size_t> firstByUpperName_;
 };
 
-/// `base` with the diameters, inner diameters, prefix and roughness of the custom file's last section
-/// named exactly `name` (a missing or non-numeric roughness reads as 0); `base` unchanged when the
-/// file has no such section. The category stays the database's.
+/// `base` with the diameters, inner diameters, prefix and roughness of the custom file when a section
+/// is named exactly `name`: the values of the first section of that name compared without regard to
+/// case (a missing or non-numeric roughness reads as 0); `base` unchanged when no section has exactly
+/// that name. The category stays the database's.
 PipeMaterialData MaterialFromCustomSection(const IniFile& custom, const std::string& name, PipeMaterialData base);
 
 /// A "|" list of the custom file as the editor writes it: split at every "|", empty pieces kept, a

@@ -24,14 +24,15 @@ class PipeCatalogue
 public:
     virtual ~PipeCatalogue() = default;
 
-    /// The material's data for the diameter searches: the custom file's section of exactly that name
-    /// (the last one in the file when there are several) supplies diameters, inner diameters, prefix
-    /// and roughness; without one, the database row does. The category always comes from the database
-    /// row. A material known to neither gives `name` with empty lists, an empty prefix and roughness 0.
+    /// The material's data for the diameter searches: when a section of the custom file has exactly
+    /// that name, the custom file supplies diameters, inner diameters, prefix and roughness (the values
+    /// of the first section of that name compared without regard to case); without one, the database
+    /// row does. The category always comes from the database row. A material known to neither gives
+    /// `name` with empty lists, an empty prefix and roughness 0.
     virtual PipeMaterialData MaterialData(const std::string& name) const = 0;
 
-    /// The database row only, custom file ignored (the minimum-slope search and the rain pipe tool's
-    /// diameter picker use it). Unknown: empty lists, roughness 0, empty category.
+    /// The database row only, custom file ignored (the riser lookup takes its category from it, the
+    /// pipe editor falls back on it). Unknown: empty lists, roughness 0, empty category.
     virtual PipeMaterialData DatabaseMaterialData(const std::string& name) const = 0;
 
     /// The riser of the smallest capacity that carries `flowLs` (L/s) for the material `name`: the

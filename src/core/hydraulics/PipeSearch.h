@@ -50,7 +50,7 @@ PipeSearchResult PipeForDiameter(const PipeMaterialData& material, bool byInner,
 /// as the velocity exceeds 5 m/s for the category "塑料管" or 10 m/s for any other category, when
 /// 10000 slopes do not suffice, when a diameter text is not a number or when Manning's formula fails
 /// (an empty list, a zero roughness).
-/// The material passed must be the catalogue database's row: the custom pipe file has no category.
+/// The limit follows `material.category`: a material without a category is held to 10 m/s.
 /// Never throws.
 PipeSearchResult MinSlopeForDiameter(const PipeMaterialData& material, bool byInner, double nominalDiameter,
                                      double requiredFlow, double fullness) noexcept;

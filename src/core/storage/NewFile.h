@@ -40,7 +40,7 @@ public:
     void Write(std::string_view bytes);
 
     /// Gives the file the permission bits of `model` when that is a regular file (a replaced file keeps
-    /// its permissions). Does nothing where the platform has no such bits.
+    /// its permissions). Does nothing on Windows, whose files have no such bits.
     void CopyPermissionsFrom(const std::filesystem::path& model);
 
     /// Flushes the written bytes to the disk; throws NewFileFailure.

@@ -13,8 +13,8 @@ namespace ombrix {
 
 namespace {
 
-// ICU's table of the Windows code page 936 ("GBK" and "cp936" are aliases of it in ICU): it maps
-// 0x80 to the euro sign and 0xFF to U+F8F5 as the system does, and every valid code round-trips.
+// ICU's table of code page 936 ("GBK" and "cp936" are aliases of it in ICU): 0x80 is the euro sign,
+// 0xFF is U+F8F5, the user-defined areas are private-use characters, and every valid code round-trips.
 constexpr const char* CodePage936 = "windows-936-2000";
 
 struct ConverterCloser

@@ -10,9 +10,9 @@
 
 namespace ombrix {
 
-/// The encodings text files come in. Gbk is the ANSI code page of the systems the program serves,
-/// code page 936 exactly: 0x80 is the euro sign, 0xFF is U+F8F5 and the user-defined areas map to
-/// the private-use characters, so every byte sequence the system's own conversion accepts
+/// The encodings text files come in. Gbk is code page 936 exactly: 0x80 is the euro sign, 0xFF is
+/// U+F8F5 and the user-defined areas map to the private-use characters, so that every byte sequence
+/// valid in code page 936 (one-byte codes, lead bytes 81–FE with trail bytes 40–7E and 80–FE)
 /// round-trips unchanged.
 enum class TextEncoding { Gbk, Utf8, Utf16Le, Utf16Be };
 

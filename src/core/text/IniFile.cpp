@@ -1,4 +1,4 @@
-// INI files with the rules of the Windows profile functions.
+// INI files: sections, keys and values by the reading rules of IniFile.h, saved line by line.
 #include "text/IniFile.h"
 
 #include "Error.h"

@@ -1,4 +1,5 @@
-// INI files (settings, custom pipes) read and written by the rules of the Windows profile functions.
+// INI files (settings, custom pipes): sections, keys and values, read by the rules listed at IniFile and
+// saved with everything else in the file kept.
 #pragma once
 
 #include "text/TextFile.h"
@@ -38,7 +39,7 @@ public:
 
     /// Whether ReadString drops quotes that enclose a whole value.
     enum class Quotes {
-        /// As the profile functions do: `"a b"` reads as `a b`.
+        /// A value enclosed as a whole in double or single quotes loses them: `"a b"` reads as `a b`.
         Remove,
         /// The value exactly as written (trimmed). For "|" lists written with JoinFields: removing the
         /// outer quotes of `"a b"|"c d"` would leave a stray quote in the first field, while

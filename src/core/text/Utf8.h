@@ -31,8 +31,8 @@ std::string EncodeUtf8(std::u32string_view text);
 /// Number of characters (code points; an invalid byte counts as one).
 std::size_t CharCount(std::string_view text);
 
-/// The text without the characters U+0000 to U+0020 at both ends, as the platform's Trim does
-/// (tabs, line ends and other control characters go with the spaces; U+3000 and U+00A0 stay).
+/// The text without the characters U+0000 to U+0020 at both ends: control characters (tabs and line
+/// ends among them) and blanks go; U+3000, U+00A0 and every other character stay.
 std::string_view Trim(std::string_view text);
 
 /// Only a–z are raised; every other character, Chinese and full-width letters included, stays.

@@ -31,8 +31,9 @@ struct PipeEditorMaterial
 /// The editor's categories, in list order.
 const std::vector<std::string>& PipeCategoryNames();
 
-/// The material `name` as the editor loads it: the texts of the custom file's last section named
-/// exactly `name` when there is one, else the database row (roughness in the general number format).
+/// The material `name` as the editor loads it: the custom file's texts when a section is named exactly
+/// `name` (read from the first section of that name compared without regard to case), else the
+/// database row (roughness in the general number format).
 /// One row per nominal diameter; when the inner list is the longer one, its extra entries get rows with
 /// an empty diameter, so that nothing the file holds is hidden from the user. A name known to neither
 /// gives empty texts and no rows. Throws ombrix::Error when the custom file cannot be read.

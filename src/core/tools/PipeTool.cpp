@@ -13,7 +13,8 @@ namespace ombrix {
 
 namespace {
 
-/// The PipeType of the custom file's last section named exactly `name`; empty without one.
+/// The PipeType of the custom file when a section is named exactly `name` (read from the first section
+/// of that name compared without regard to case); empty without one.
 std::string CustomCategory(const std::string& customPipeFile, const std::string& name)
 {
     std::error_code ec;

@@ -24,7 +24,7 @@ void WriteZipArchive(const std::string& zipPath, const std::vector<PackageFile>&
 std::vector<PackageFile> CollectReleaseFiles(const std::string& folder);
 
 /// The bytes of the list "update.ini" naming the files and itself: UTF-8 with its byte-order mark
-/// (names need not fit the ANSI code page), "\" between the parts of a path as the program folder
+/// (names need not fit GBK), "\" between the parts of a path as the program folder
 /// lists them, CR LF after each line.
 std::string PackageFileListBytes(const std::vector<PackageFile>& files);
 

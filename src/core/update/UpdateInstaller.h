@@ -15,7 +15,7 @@ std::string PackageFileOf(const std::string& appDir);
 /// How the program replaces itself: a batch file on Windows, a shell script elsewhere.
 enum class ReplacementStyle { WindowsBatch, Shell };
 
-/// The style of the system the program runs on.
+/// The style this build writes: WindowsBatch when built for Windows, Shell otherwise.
 ReplacementStyle NativeReplacementStyle();
 
 /// The lines of update.bat (joined by CR LF, no final line break added by the caller):

@@ -21,7 +21,7 @@ struct UpdateManifest
     std::string packageUrl;               ///< trimmed; http or https
     std::vector<std::string> changeLines; ///< shown one per line
 
-    /// The change lines, each followed by CR LF (the update window's memo text).
+    /// The change lines, each followed by CR LF (the text of the update window's change list, Memo_WhatNew).
     std::string ChangeText() const;
 };
 

@@ -173,7 +173,7 @@ UpdatePackage UpdatePackage::Open(const std::string& zipPath, std::uint64_t limi
         std::string name = stat.name;
         if (!IsValidUtf8(name)) {
             try {
-                name = GbkToUtf8(name); // packed by a tool that writes names in the ANSI code page
+                name = GbkToUtf8(name); // a name that is not UTF-8 is read as GBK
             } catch (const Error&) {
                 throw PackageError("文件名不是有效的文本");
             }

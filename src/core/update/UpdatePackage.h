@@ -18,8 +18,9 @@ inline constexpr std::string_view PackageListName = "update.ini";
 
 /// `path` as a safe path relative to a folder, with "/" between its parts ("res\北京.jpg" gives
 /// "res/北京.jpg"). Throws ombrix::Error for an empty path, an absolute one, a drive letter or any ":",
-/// a "." or ".." part, an empty part, a part ending in a dot or blank (which Windows would drop), and
-/// characters a Windows file name cannot hold.
+/// a "." or ".." part, an empty part, a part ending in a dot or a space (a Windows file system drops
+/// those, so the file would land under another name), a control character (below U+0020, or U+007F),
+/// one of < > " | ? * (no Windows file name holds them), and bytes that are not valid UTF-8.
 std::string SafeRelativePath(std::string_view path);
 
 /// The files a package installs, from the bytes of its "update.ini": the encoding its byte-order
@@ -34,7 +35,7 @@ struct PackageEntry
 {
     std::string path; ///< SafeRelativePath of the entry's name; a folder's without the final "/"
     bool folder = false;
-    bool executable = false; ///< marked executable by the system that packed it
+    bool executable = false; ///< Unix mode bits stored with the entry give its owner the execute right
     std::uint64_t size = 0;  ///< unpacked size
     std::uint64_t index = 0; ///< position in the archive
 };

@@ -1,4 +1,4 @@
-// The system's request to end the program, turned into closing its main window.
+// A termination request, a hang-up or Ctrl-C, turned into closing the program's main window.
 #include "services/EndingSignals.h"
 
 #ifndef _WIN32
