@@ -496,19 +496,23 @@ TEST(PipeCatalogue, CustomSectionsComeFirstExceptForTheDatabaseReadsAndTheCatego
 {
     MemoryPipeCatalogue catalogue;
     catalogue.AddDatabaseMaterial({"塑料管A", {"110"}, {"103.6"}, "dn", 0.009, "塑料管"});
-    catalogue.AddCustomMaterial({"塑料管A", {"75"}, {"70"}, "de", 0.010, ""});
-    catalogue.AddCustomMaterial({"塑料管A", {"90"}, {"84"}, "De", 0.011, ""}); // later in the file: wins
+    catalogue.AddCustomMaterial({"塑料管a", {"63"}, {"58"}, "d", 0.010, ""}); // first of the name, any case: wins
+    catalogue.AddCustomMaterial({"塑料管A", {"90"}, {"84"}, "De", 0.011, ""});
+    catalogue.AddCustomMaterial({"塑料管A", {"75"}, {"70"}, "de", 0.013, ""});
     catalogue.AddCustomMaterial({"自定义管", {"50"}, {"46"}, "d", 0.012, "钢管"});
     catalogue.AddRiser({"塑料管", "dn", "110", 12.8});
     catalogue.AddRiser({"钢管", "D", "114.3", 9.4});
 
     const PipeMaterialData custom = catalogue.MaterialData("塑料管A");
-    EXPECT_EQ(custom.nominalDiameters, std::vector<std::string>{"90"});
-    EXPECT_EQ(custom.prefix, "De");
-    EXPECT_EQ(custom.roughness, 0.011);
+    EXPECT_EQ(custom.name, "塑料管A");
+    EXPECT_EQ(custom.nominalDiameters, std::vector<std::string>{"63"});
+    EXPECT_EQ(custom.prefix, "d");
+    EXPECT_EQ(custom.roughness, 0.010);
     EXPECT_EQ(custom.category, "塑料管");
     EXPECT_EQ(catalogue.DatabaseMaterialData("塑料管A").nominalDiameters, std::vector<std::string>{"110"});
-    EXPECT_EQ(catalogue.MaterialData("塑料管a").nominalDiameters.size(), 0u); // names match exactly
+    // A section of a name differing only in case gives no material its values.
+    catalogue.AddCustomMaterial({"PE管", {"32"}, {"28"}, "dn", 0.009, ""});
+    EXPECT_EQ(catalogue.MaterialData("pe管").nominalDiameters.size(), 0u);
 
     // A custom-only material has no category, hence no riser, whatever its section says.
     EXPECT_EQ(catalogue.MaterialData("自定义管").category, "");

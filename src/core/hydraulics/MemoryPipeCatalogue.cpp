@@ -1,6 +1,8 @@
 // A pipe catalogue held in memory.
 #include "hydraulics/MemoryPipeCatalogue.h"
 
+#include "text/Utf8.h"
+
 #include <algorithm>
 
 namespace ombrix {
@@ -34,11 +36,17 @@ PipeMaterialData MemoryPipeCatalogue::DatabaseMaterialData(const std::string& na
 
 PipeMaterialData MemoryPipeCatalogue::MaterialData(const std::string& name) const
 {
-    const auto section = std::find_if(custom_.rbegin(), custom_.rend(),
-                                      [&](const PipeMaterialData& material) { return material.name == name; });
-    if (section == custom_.rend())
+    const auto exact = std::find_if(custom_.begin(), custom_.end(),
+                                    [&](const PipeMaterialData& material) { return material.name == name; });
+    if (exact == custom_.end())
         return DatabaseMaterialData(name);
-    PipeMaterialData material = *section;
+    // The values come from the first section whose name differs at most in the case of A-Z.
+    const std::string upper = UpperAscii(name);
+    const auto first = std::find_if(custom_.begin(), custom_.end(), [&](const PipeMaterialData& material) {
+        return UpperAscii(material.name) == upper;
+    });
+    PipeMaterialData material = *first;
+    material.name = name;
     material.category = DatabaseMaterialData(name).category;
     return material;
 }

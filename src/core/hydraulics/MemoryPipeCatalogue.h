@@ -10,7 +10,8 @@
 namespace ombrix {
 
 /// Behaves as the database and the custom pipe file do: database rows and custom sections are kept
-/// apart, custom sections are searched from the last added to the first, names match exactly.
+/// apart; a material has custom values when a section is named exactly as it is, and they are those of
+/// the first section whose name differs at most in the case of A-Z.
 class MemoryPipeCatalogue : public PipeCatalogue
 {
 public:
