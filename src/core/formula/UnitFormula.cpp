@@ -88,6 +88,52 @@ bool IsDecimalToken(std::string_view token)
     return i == token.size();
 }
 
+/// The value of a decimal token (IsDecimalToken), exactly as ParseNumber reads it. A token of up to 15
+/// significant digits times a power of ten within ±22 is one multiplication or division of two exactly
+/// represented doubles, which rounds once, to the nearest double, as the full conversion does; every
+/// other token goes through ParseNumber.
+std::optional<double> ReadDecimal(std::string_view token)
+{
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0 // double arithmetic rounds to double, not wider
+    static constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::uint64_t mantissa = 0;
+    int digits = 0; // significant digits in the mantissa
+    int scale = 0;  // the token is mantissa · 10^scale
+    bool afterPoint = false;
+    std::size_t at = 0;
+    for (; at < token.size() && token[at] != 'e' && token[at] != 'E'; ++at) {
+        const char ch = token[at];
+        if (ch == '.') {
+            afterPoint = true;
+            continue;
+        }
+        if (afterPoint)
+            --scale;
+        if (digits == 0 && ch == '0')
+            continue; // a leading zero
+        if (++digits > 15)
+            return ParseNumber(token);
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(ch - '0');
+    }
+    if (at < token.size()) {
+        int exponent = 0;
+        for (++at; at < token.size(); ++at) {
+            exponent = exponent * 10 + (token[at] - '0');
+            if (exponent > 1000)
+                return ParseNumber(token);
+        }
+        scale += exponent;
+    }
+    if (mantissa == 0 || scale < -22 || scale > 22)
+        return ParseNumber(token);
+    const double whole = static_cast<double>(mantissa);
+    return scale < 0 ? whole / PowersOfTen[-scale] : whole * PowersOfTen[scale];
+#else
+    return ParseNumber(token);
+#endif
+}
+
 /// The named constants of formula texts, compared exactly.
 constexpr std::pair<std::string_view, double> Constants[] = {
     {"\u220F", 3.1415926}, // N-ARY PRODUCT stands for pi in formula texts, with this many digits
@@ -377,10 +423,24 @@ FormulaProgram::FormulaProgram(std::string_view text, bool withVariables)
             return emit(Fail(UnknownOperand));
         }
     };
-    std::string operand;
+    // The operand being read is text[operandBegin, operandEnd), without the blanks in it when it has any.
+    std::size_t operandBegin = 0;
+    std::size_t operandEnd = 0;
+    bool operandSpaced = false;
+    std::string unspaced;
     const auto endOperand = [&] {
-        if (operand.empty())
+        if (operandEnd == operandBegin)
             return;
+        std::string_view operand = text.substr(operandBegin, operandEnd - operandBegin);
+        if (operandSpaced) {
+            unspaced.clear();
+            for (const char ch : operand)
+                if (ch != ' ')
+                    unspaced += ch;
+            operand = unspaced;
+        }
+        operandBegin = operandEnd = 0;
+        operandSpaced = false;
         ++tokens;
         bool hasVariableLetter = false;
         for (const char ch : operand)
@@ -391,7 +451,7 @@ FormulaProgram::FormulaProgram(std::string_view text, bool withVariables)
         if (variable && withVariables) {
             emit(Step{Code::Push, operand[0] == 'P' || operand[0] == 'p' ? Operand::P : Operand::T});
         } else if (IsDecimalToken(operand)) {
-            if (const std::optional<double> value = ParseNumber(operand))
+            if (const std::optional<double> value = ReadDecimal(operand))
                 emit(NumberStep(*value));
             else {
                 readsEveryOperand_ = false;
@@ -404,13 +464,17 @@ FormulaProgram::FormulaProgram(std::string_view text, bool withVariables)
                 readsEveryOperand_ = false;
             emit(constant != std::end(Constants) ? NumberStep(constant->second) : Fail(UnknownOperand));
         }
-        operand.clear();
     };
-    for (const char ch : text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char ch = text[at];
         if (ch == ' ')
             continue;
         if (!IsOperatorChar(ch)) {
-            operand += ch;
+            if (operandEnd == operandBegin)
+                operandBegin = at;
+            else if (operandEnd != at)
+                operandSpaced = true; // blanks since the operand's previous character
+            operandEnd = at + 1;
             continue;
         }
         endOperand();
