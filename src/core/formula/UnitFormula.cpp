@@ -259,6 +259,19 @@ double Power(double base, double exponent)
     }
 }
 
+/// The natural logarithm of a logarithm's base: the same as NaturalLog, with the logarithms of the two
+/// common bases, 10 and the constant e, taken once.
+long double NaturalLogOfBase(double base)
+{
+    static const long double lnTen = NaturalLog(10.0L);
+    static const long double lnE = NaturalLog(static_cast<long double>(Constants[1].second));
+    if (base == 10.0)
+        return lnTen;
+    if (base == Constants[1].second)
+        return lnE;
+    return NaturalLog(base);
+}
+
 /// The logarithm of `value` to a base whose natural logarithm is `logBase` (not 0).
 double LogarithmOf(long double logBase, double value)
 {
@@ -278,7 +291,7 @@ double Logarithm(double base, double value)
     if (base == 0.0 || value == 0.0)
         throw Error(DivisionByZero);
     const long double numerator = NaturalLog(value);
-    const long double denominator = NaturalLog(base);
+    const long double denominator = NaturalLogOfBase(base);
     if (denominator == 0.0L)
         throw Error(numerator == 0.0L ? InvalidOperation : DivisionByZero);
     return Rounded(numerator / denominator);
@@ -394,7 +407,7 @@ FormulaProgram::FormulaProgram(std::string_view text, bool withVariables)
         if (step.code == Code::Log && numberOnLeft && left.number > 0.0 && left.number != 1.0) {
             // A logarithm to a constant base takes the base's logarithm once, here, instead of at every run.
             step.code = Code::LogOf;
-            step.logBase = NaturalLog(left.number);
+            step.logBase = NaturalLogOfBase(left.number);
             steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(leftAt));
         } else if (step.code == Code::Power && step.operand == Operand::Number) {
             step.power = static_cast<std::uint8_t>(KindOfExponent(step.number));
