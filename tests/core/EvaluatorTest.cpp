@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -165,7 +166,7 @@ TEST(FormulaProgram, RunsAsTheTextWithTheNumbersWrittenIn)
 {
     // One program per text, run for many P and t, must give what the evaluator gives for the text with
     // the numbers written in: the same value to the last bit, or the same error.
-    const std::string texts[] = {
+    std::vector<std::string> texts = {
         "2011*(1+0.811*(10gP))/(t+8)^(0.711)",
         "(1600+1200*(egP))/(t+10)^(0.7)",
         "10gP/(T-10)", // 0 at t = 10: division by zero gives 0
@@ -186,6 +187,11 @@ TEST(FormulaProgram, RunsAsTheTextWithTheNumbersWrittenIn)
         "P/0+P*(2/0)", // division by zero gives 0, as a constant part as well
         "(t*1e300)*(P*1e300)",
     };
+    // More values waiting on the stack than a run keeps in place.
+    std::string nested = "P";
+    for (int i = 0; i < 40; ++i)
+        nested = "t/(" + nested + ")";
+    texts.push_back(nested);
     const double periods[] = {0.5, 1, 2, 3, 5, 10, 100};
     const double durations[] = {1, 5, 10, 15, 20, 120};
     for (const std::string& text : texts) {
