@@ -42,6 +42,10 @@ private:
 /// A formula text read once into a compact postfix program, then evaluated as often as needed: the
 /// same values and the same errors, in the same order, as TFormula::Calc of the text, without reading
 /// the text again. Building never throws; every error of the text is raised by Run when it is reached.
+/// What can be done once is done while building: an operator takes a number, P or T written just before
+/// it directly, an operator on two numbers is computed (unless it fails), a constant exponent is sorted
+/// (zero, whole, fractional) and the logarithm of a constant base is taken. Each operation still rounds
+/// its result to a double, so a run gives the same bits as the operations one by one.
 ///
 /// With `withVariables`, an operand that is the letter P or T alone (either case) stands for the value
 /// given to Run, so that one program serves every return period and duration; Calc of the text with the
