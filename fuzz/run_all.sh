@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(formula fields textfile ini customformula initials pipelist formulatable manifest updatelist updatepackage detaildata)
+[ ${#targets[@]} -eq 0 ] && targets=(formula fields textfile ini customformula initials pipelist formulatable formulatablexlsx manifest updatelist updatepackage detaildata)
 
 if [ ! -f build/fuzz/CMakeCache.txt ]; then
     cmake --preset fuzz

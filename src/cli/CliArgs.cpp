@@ -2,11 +2,9 @@
 #include "CliArgs.h"
 
 #include "Cli.h"
-#include "Error.h"
 #include "text/Utf8.h"
 
 #include <cctype>
-#include <cstdlib>
 
 namespace ombrix::cli {
 
@@ -57,18 +55,6 @@ std::optional<std::string> CliArgs::Value(const std::string& name) const
     if (it == values_.end())
         return std::nullopt;
     return it->second;
-}
-
-std::optional<double> CliArgs::Number(const std::string& name) const
-{
-    const auto text = Value(name);
-    if (!text)
-        return std::nullopt;
-    char* end = nullptr;
-    const double value = std::strtod(text->c_str(), &end);
-    if (text->empty() || end != text->c_str() + text->size())
-        throw Error("选项 " + name + " 的数值有误: " + QuoteForMessage(*text));
-    return value;
 }
 
 } // namespace ombrix::cli

@@ -22,8 +22,6 @@ public:
     const std::vector<std::string>& Positional() const { return positional_; }
     bool Flag(const std::string& name) const { return flags_.count(name) != 0; }
     std::optional<std::string> Value(const std::string& name) const;
-    /// The option's value read as a number; throws ombrix::Error naming the option when it is not one.
-    std::optional<double> Number(const std::string& name) const;
 
 private:
     std::vector<std::string> positional_;

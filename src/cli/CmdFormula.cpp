@@ -6,6 +6,7 @@
 
 #include "Error.h"
 #include "catalogue/CustomFormulaFile.h"
+#include "catalogue/FormulaDatabase.h"
 #include "formula/FormulaText.h"
 #include "maintenance/FormulaMaintenance.h"
 #include "maintenance/FormulaTable.h"
@@ -171,12 +172,28 @@ int Modify(const std::vector<std::string>& words, CliContext& context)
     return 0;
 }
 
+/// Whether the shipped catalogue lists a formula numbered `id` (hidden ones included: the database
+/// does not know what the custom file hides).
+bool ShippedFormulaExists(const std::string& id, CliContext& context)
+{
+    CliCatalogue session(context, true);
+    FormulaDatabase& queries = session.Catalogue().Queries();
+    for (const std::string& province : queries.Provinces())
+        for (const CityIdPair& pair : queries.CityIdPairs(province))
+            if (Trim(pair.id) == id)
+                return true;
+    return false;
+}
+
 int Delete(const std::vector<std::string>& words, CliContext& context)
 {
     const CliArgs args(words, {}, {});
     if (args.Positional().size() != 1)
         throw UsageError("需要公式编号");
     const std::string id(Trim(args.Positional()[0]));
+    // Hiding a number the catalogue does not have would report a deletion that deleted nothing.
+    if (IsShippedFormulaNumber(id) && !ShippedFormulaExists(id, context))
+        throw Error("内置公式中没有编号为" + id + "的公式，未做任何修改");
     CustomFormulaFile file = LoadCustomFile(context);
     const DeletionResult result = DeleteCustomFormula(file, id);
     if (result.removedLines == 0 && !result.hidden) {

@@ -10,6 +10,7 @@
 
 #include <QAreaSeries>
 #include <QBuffer>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -23,7 +24,6 @@
 #include <QLegendMarker>
 #include <QLineEdit>
 #include <QLineSeries>
-#include <QLogValueAxis>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -328,13 +328,22 @@ void TFormRainfallCharts::RefreshIdf()
 
     auto* chart = EmptyChart(notes.isEmpty() ? title : title + QStringLiteral("（公式随历时变化，见下方说明）"));
     chart->legend()->setAlignment(Qt::AlignRight);
+    // On the logarithmic scale the curves are drawn over lg t, and the axis is labelled in minutes at
+    // the durations engineers read off (5, 10, 20, 30, 60, 120 …), not only at powers of ten.
+    const bool logScale = chk_LogAxis->isChecked();
+    const auto toX = [logScale](double t) { return logScale ? std::log10(t) : t; };
+    const double firstT = idf_->durations.front();
+    const double lastT = idf_->durations.back();
     QAbstractAxis* xAxis = nullptr;
-    if (chk_LogAxis->isChecked()) {
-        auto* log = new QLogValueAxis;
-        log->setBase(10);
-        log->setLabelFormat(QStringLiteral("%g"));
-        log->setMinorTickCount(8);
-        log->setTitleText(QStringLiteral("降雨历时 t (min)"));
+    if (logScale) {
+        auto* log = new QCategoryAxis;
+        log->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        log->setRange(toX(firstT), toX(lastT));
+        for (const double t :
+             {1.0, 2.0, 3.0, 5.0, 10.0, 15.0, 20.0, 30.0, 45.0, 60.0, 90.0, 120.0, 180.0, 240.0, 360.0, 720.0, 1440.0})
+            if (t >= firstT && t <= lastT)
+                log->append(General(t), toX(t));
+        log->setTitleText(QStringLiteral("降雨历时 t (min，对数坐标)"));
         xAxis = log;
     } else {
         xAxis = ValueAxis(QStringLiteral("降雨历时 t (min)"));
@@ -351,19 +360,19 @@ void TFormRainfallCharts::RefreshIdf()
         line->setPen(pen);
         for (std::size_t i = 0; i < idf_->durations.size(); ++i) {
             const double q = ombrix::InUnit(series.q[i], unit);
-            line->append(idf_->durations[i], q);
+            line->append(toX(idf_->durations[i]), q);
             top = std::max(top, q);
         }
         chart->addSeries(line);
         line->attachAxis(xAxis);
         line->attachAxis(yAxis);
         const double P = series.P;
-        connect(line, &QLineSeries::hovered, this, [this, P](const QPointF& point, bool state) {
+        connect(line, &QLineSeries::hovered, this, [this, P, logScale](const QPointF& point, bool state) {
             if (state)
-                ShowIdfPoint(P, point.x());
+                ShowIdfPoint(P, logScale ? std::pow(10.0, point.x()) : point.x());
         });
     }
-    xAxis->setRange(idf_->durations.front(), idf_->durations.back());
+    xAxis->setRange(toX(firstT), toX(lastT));
     yAxis->setRange(0, top * 1.05);
     yAxis->applyNiceNumbers();
     ReplaceChart(chart_Idf, chart);

@@ -95,6 +95,12 @@ TEST_F(FormulaCommandTest, ModifyAndDeleteOfCustomAndShippedFormulas)
     EXPECT_FALSE(Has(Run({"formulas", "河北", "石家庄"}).out, "编号：3001"));
 
     EXPECT_EQ(Run({"formula", "delete", "50001"}).code, 1); // nothing left to delete
+
+    // A number the catalogue does not have is no deletion: nothing is hidden, the file stays.
+    const CliRun unknown = Run({"formula", "delete", "4999"});
+    EXPECT_EQ(unknown.code, 1);
+    EXPECT_TRUE(Has(unknown.err, "内置公式中没有编号为4999的公式")) << unknown.err;
+    EXPECT_EQ(CustomLines(), (std::vector<std::string>{"0|3001"}));
 }
 
 TEST_F(FormulaCommandTest, ImportAndExport)

@@ -36,6 +36,8 @@ const QString PowerInB = QStringLiteral("50002|广东|幂测试|4369|@|1887(1+0.
 const QString LongFormula = QStringLiteral("50003|广东|长公式|4386|@|16.742(1-0.49*10g(2.302585(lg(P)-lg(P-1))))*(1+0."
                                            "0123*lgP+0.00456*lgP*lgP+0.000789*lgP*lgP*lgP)|"
                                            "(t+19.757+0.123*lgP+0.0456*lgP*lgP)^(0.642+0.0123*lgP)||");
+// A typing slip that makes the intensity negative.
+const QString NegativeIntensity = QStringLiteral("50004|广东|负强度测试|4386|@|0-2011|(t+10)^0.7||");
 
 void ChooseCity(TFormStormCalc& window, const QString& province, const QString& city)
 {
@@ -110,6 +112,30 @@ private slots:
         QVERIFY(!messages.BalloonShown());
         QVERIFY(window->Memo_Result->toPlainText().contains(QStringLiteral("P = 1.5年")));
         QVERIFY(messages.messages.empty());
+    }
+
+    void anIntensityThatIsNoPositiveNumberIsNeverSized()
+    {
+        TestFolders folders;
+        WriteCustomFormulas(folders, {NegativeIntensity});
+        RecordingMessageService messages;
+        auto window = StartWindow(folders.TestCatalogueEnvironment(), messages);
+        ChooseCity(*window, QStringLiteral("广东"), QStringLiteral("负强度测试"));
+        QVERIFY(!messages.messages.empty());
+        for (const auto& message : messages.messages) {
+            QVERIFY2(message.text.contains(QStringLiteral("在重现期P=5年、降雨历时t=5分钟时算出的暴雨强度为-302.09")),
+                     qPrintable(message.text));
+            QVERIFY2(message.text.contains(QStringLiteral("0-2011")), qPrintable(message.text)); // the formula
+        }
+        // Typed into a field, the same stop is told at the field.
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        TypeInto(window->EditRepeatYear, QStringLiteral("3"));
+        QVERIFY(messages.BalloonShown());
+        QVERIFY2(messages.balloon.Text().contains(QStringLiteral("P=3年")), qPrintable(messages.balloon.Text()));
+        QVERIFY(messages.balloon.Text().contains(QStringLiteral("不是正数，无法计算")));
+        // No flow and no pipe computed from it.
+        QVERIFY(!window->Memo_Result->toPlainText().contains(QStringLiteral("L/s")));
     }
 
     void aPipeCountThatIsNoWholeNumberIsShownAtTheField()

@@ -8,18 +8,23 @@
 #include "text/NumberFormat.h"
 
 #include <QAction>
+#include <QCategoryAxis>
+#include <QCheckBox>
 #include <QChart>
 #include <QChartView>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QValueAxis>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -77,6 +82,19 @@ private slots:
         QCOMPARE(charts->tbl_Idf->rowCount(), 176);
         QCOMPARE(charts->tbl_Idf->columnCount(), 8);
         QCOMPARE(charts->tbl_Idf->horizontalHeaderItem(3)->text(), QStringLiteral("P=5年"));
+        // The logarithmic duration axis is labelled at the durations read off a chart, not only at 10 and 100.
+        auto* logAxis = qobject_cast<QCategoryAxis*>(charts->chart_Idf->chart()->axes(Qt::Horizontal).value(0));
+        QVERIFY(logAxis);
+        QCOMPARE(logAxis->categoriesLabels(),
+                 QStringList({"5", "10", "15", "20", "30", "45", "60", "90", "120", "180"}));
+        auto* curve = qobject_cast<QLineSeries*>(charts->chart_Idf->chart()->series().value(0));
+        QVERIFY(curve && curve->count() == 176);
+        QCOMPARE(curve->at(0).x(), std::log10(5.0));
+        QTest::mouseClick(charts->chk_LogAxis, Qt::LeftButton);
+        QVERIFY(qobject_cast<QValueAxis*>(charts->chart_Idf->chart()->axes(Qt::Horizontal).value(0)));
+        curve = qobject_cast<QLineSeries*>(charts->chart_Idf->chart()->series().value(0));
+        QCOMPARE(curve->at(0).x(), 5.0);
+        QTest::mouseClick(charts->chk_LogAxis, Qt::LeftButton);
 
         // A cell equals what the main window computes for that P and t.
         window->EditRepeatYear->setText(QStringLiteral("5"));

@@ -73,6 +73,12 @@ void ModifyCustomFormula(CustomFormulaFile& file, const std::string& id, const F
     SaveLines(file, std::move(changed));
 }
 
+bool IsShippedFormulaNumber(const std::string& id)
+{
+    const std::optional<std::int32_t> value = ParseWholeNumber(id);
+    return value && *value > 0 && *value < FirstUnshippedId;
+}
+
 DeletionResult DeleteCustomFormula(CustomFormulaFile& file, const std::string& id)
 {
     const std::string number(Trim(id));
@@ -87,9 +93,8 @@ DeletionResult DeleteCustomFormula(CustomFormulaFile& file, const std::string& i
         changed.push_back(line);
     }
 
-    const std::optional<std::int32_t> value = ParseWholeNumber(number);
     // Only a shipped formula needs hiding; a custom number that is gone from the file is gone.
-    if (value && *value > 0 && *value < FirstUnshippedId) {
+    if (IsShippedFormulaNumber(number)) {
         const std::optional<std::size_t> hiddenLine = FindHiddenFormulaLine(changed);
         if (!hiddenLine) {
             changed.push_back("0|" + number);

@@ -32,6 +32,9 @@ struct DeletionResult
     bool hidden = false;          ///< the number was added to the hidden-formula line
 };
 
+/// Whether `id` is in the range of the shipped catalogue's formula numbers: a whole number below 50000.
+bool IsShippedFormulaNumber(const std::string& id);
+
 /// Deletes the formula numbered `id`: every formula line whose trimmed first field equals it is
 /// removed, and a shipped number (a whole number below 50000) is added to the hidden-formula line —
 /// the first line whose trimmed first field is "0", comment and blank lines skipped — or, without
