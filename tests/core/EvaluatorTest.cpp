@@ -1,15 +1,23 @@
 // The formula evaluator: precedence, associativity, constants, the logarithm operator and every error.
 #include "Error.h"
+#include "catalogue/FormulaObject.h"
+#include "formula/FormulaText.h"
+#include "formula/Intensity.h"
 #include "formula/UnitFormula.h"
+#include "storage/Database.h"
+#include "storage/Resources.h"
+#include "storage/TempDatabase.h"
 #include "text/NumberFormat.h"
 #include "text/Utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,6 +66,7 @@ TEST(Evaluator, ValuesOfTheReferenceTable)
         {"\u220F", 3.1415926}, {"e", 2.71828},    {"1e3", 1000}, {"5/0", 0}, {"   ", 0}, {"()", 0},
         {"(2)(3)", 0},                          // two operands, no operator
         {"2(3)", 0},           {"(3+4)(2)", 7}, // the latest operator result, not the last operand
+        {"(1+2)(4)(5)", 3},    {"2^3(1+1)", 9}, // 3^(1+1), the 2 left over
         {"2+3)", 5},                            // an unmatched ")" only flushes the stack
         {"2 5+1", 26},                          // spaces go before tokens form
     };
@@ -91,7 +100,13 @@ TEST(Evaluator, ArithmeticFaults)
         {"2+", "Unbalanced stack or queue operation"},   // operator at the end
         {"2**3", "Unbalanced stack or queue operation"}, // two operators in a row
         {"2*x", "无法识别的数值!"},                      // a letter left in the text
-        {"+", "无法识别的数值!"},                        // a single token is read as an operand
+        // The first fault in the order of the operators wins, wherever the operands stand.
+        {"10^400+x", "Floating point overflow"},
+        {"x+10^400", "无法识别的数值!"},
+        {"(0-1)^0.5*(10g0)", "Invalid floating point operation"},
+        {"10g0*(0-1)^0.5", "Floating point division by zero"},
+        {"10g0*(2+)", "Floating point division by zero"}, // the missing operand is reached later
+        {"+", "无法识别的数值!"},                         // a single token is read as an operand
     };
     for (const auto& c : cases)
         EXPECT_EQ(MessageOf(c.text), c.message) << c.text;
@@ -151,7 +166,7 @@ TEST(FormulaProgram, RunsAsTheTextWithTheNumbersWrittenIn)
 {
     // One program per text, run for many P and t, must give what the evaluator gives for the text with
     // the numbers written in: the same value to the last bit, or the same error.
-    const std::string texts[] = {
+    std::vector<std::string> texts = {
         "2011*(1+0.811*(10gP))/(t+8)^(0.711)",
         "(1600+1200*(egP))/(t+10)^(0.7)",
         "10gP/(T-10)", // 0 at t = 10: division by zero gives 0
@@ -159,9 +174,24 @@ TEST(FormulaProgram, RunsAsTheTextWithTheNumbersWrittenIn)
         "10g(P-2)+x",  // the logarithm fails before the unknown operand is reached at P = 2
         "P",           // one token alone
         "Pg10",        // a variable base
-        "2^3^2+P*0",
-        "-P",
+        "Pgt",         // both variables, base 1 at P = 1
+        "(P-1)g(t-5)", // a zero base, a zero argument
+        "2^3^2+P*0",   // a constant part computed once
+        "-P",          // an operator short of an operand
+        "(1+2)(P)",    // the latest result is a constant part's
+        "10^400*P",    // a constant part that fails when the run reaches it
+        "P^(1+1)-t^0", // whole exponents, computed or written
+        "(P-2)^(0-3)", // a negative whole exponent of a zero base
+        "t^0.5+P^t",   // a fractional constant exponent, a variable exponent
+        "(0-t)^(P-1)", // a negative base to a whole or a fractional power
+        "P/0+P*(2/0)", // division by zero gives 0, as a constant part as well
+        "(t*1e300)*(P*1e300)",
     };
+    // More values waiting on the stack than a run keeps in place.
+    std::string nested = "P";
+    for (int i = 0; i < 40; ++i)
+        nested = "t/(" + nested + ")";
+    texts.push_back(nested);
     const double periods[] = {0.5, 1, 2, 3, 5, 10, 100};
     const double durations[] = {1, 5, 10, 15, 20, 120};
     for (const std::string& text : texts) {
@@ -248,4 +278,113 @@ TEST(TFormulaProgram, LeavesToCalcWhatItCannotCarry)
     const ombrix::TFormulaProgram program("t+1", 'T');
     for (double value : {-1.0, 1e-7})
         EXPECT_THROW(program.Calc(value), ombrix::Error) << value;
+}
+
+TEST(Evaluator, NumbersReadAsTheNumberReaderReadsThem)
+{
+    // Short numbers are read by the evaluator itself; each must come out as the same double as the full
+    // decimal conversion gives, including the numbers that take the full conversion (more than 15
+    // digits, large or small powers of ten).
+    std::vector<std::string> tokens = {"0",
+                                       "00",
+                                       "0.0",
+                                       "5.",
+                                       ".5",
+                                       "2011",
+                                       "0.711",
+                                       "16.742",
+                                       "9.35",
+                                       "0.1",
+                                       "0.3",
+                                       "1e22",
+                                       "1e23",
+                                       "1.7976931348623157e308",
+                                       "4.9e324",
+                                       "123456789012345",
+                                       "1234567890123456",
+                                       "0.000000000000000000000001",
+                                       "9007199254740993",
+                                       "00012.50000",
+                                       "0.30000000000000004",
+                                       "1E5",
+                                       "119.166666666666667"};
+    std::uint64_t state = 88172645463325252u;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = 1 + static_cast<int>(next() % 18);
+        std::string token;
+        for (int d = 0; d < digits; ++d)
+            token += static_cast<char>('0' + next() % 10);
+        const std::size_t point = next() % (token.size() + 2);
+        if (point <= token.size())
+            token.insert(point, ".");
+        if (next() % 4 == 0)
+            token += "e" + std::to_string(next() % 30);
+        tokens.push_back(token);
+    }
+    for (const std::string& token : tokens) {
+        const std::optional<double> expected = ombrix::ParseNumber(token);
+        if (!expected)
+            continue; // out of range: the message is tested above
+        EXPECT_EQ(ombrix::TFormula().Calc(token), *expected) << token;
+    }
+}
+
+TEST(FormulaProgram, EveryShippedFormulaRunsAsItsTextWithTheNumbersWrittenIn)
+{
+    // Every formula of the shipped catalogue, hidden ones included, read once into a program and run for
+    // P and t, against the evaluator on the text with the numbers written in: the same value to the last
+    // bit or the same error. Formulas whose parameters depend on P or t get those computed first, as a
+    // calculation does.
+    const ombrix::TempDatabaseFile file(ombrix::FindResource("STORM"));
+    ombrix::Database db = ombrix::Database::Open(file.Path(), ombrix::CatalogueKeyHex());
+    auto rows = db.Prepare("SELECT id, type, a1, c, a1c, b, n FROM storm");
+    const double periods[] = {0.25, 0.5, 1, 2, 3, 4.5, 5, 10, 20, 50, 100, 0.1 + 0.2};
+    const double durations[] = {1, 5, 7.5, 10, 15, 30, 60, 119.166666666666667, 180, 720, 1440};
+    int formulas = 0;
+    int compared = 0;
+    std::string mismatches;
+    while (rows.Step()) {
+        ombrix::TFormulaObject formula;
+        formula.id = rows.Text(0);
+        formula.Formula_Type = static_cast<std::int32_t>(rows.Int(1));
+        formula.a1 = rows.Text(2);
+        formula.c = rows.Text(3);
+        formula.a1c = rows.Text(4);
+        formula.b = rows.Text(5);
+        formula.n = rows.Text(6);
+        ++formulas;
+        for (const double P : periods) {
+            for (const double t : durations) {
+                ombrix::TFormulaObject work;
+                std::string log;
+                ombrix::TFormulaObject shown;
+                try {
+                    shown = ombrix::CalcIntervalVariables(formula, work, P, t, log);
+                } catch (const ombrix::Error&) {
+                    continue; // a parameter has no value here (the logarithm of a negative number)
+                }
+                ombrix::ShowFormula(shown);
+                const std::string& text = shown.A_计算公式;
+                const ombrix::FormulaProgram program(text, true);
+                ASSERT_TRUE(program.SubstitutionEquivalent()) << formula.id << ": " << text;
+                std::string written = ombrix::ReplaceAllIgnoreCase(text, "T", ombrix::FormatGeneral(t));
+                written = ombrix::ReplaceAllIgnoreCase(written, "P", ombrix::FormatGeneral(P));
+                const std::string expected = OutcomeOf([&] { return ombrix::TFormula().Calc(written); });
+                const std::string outcome =
+                    OutcomeOf([&] { return program.Run(*ombrix::ValueAsWritten(P), *ombrix::ValueAsWritten(t)); });
+                ++compared;
+                if (outcome != expected && mismatches.size() < 2000)
+                    mismatches += formula.id + " " + written + ": " + outcome + ", not " + expected + "\n";
+            }
+        }
+    }
+    EXPECT_GT(formulas, 100);
+    EXPECT_GT(compared, formulas * 100);
+    EXPECT_EQ(mismatches, "");
 }

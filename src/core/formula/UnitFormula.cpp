@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -87,6 +88,52 @@ bool IsDecimalToken(std::string_view token)
     return i == token.size();
 }
 
+/// The value of a decimal token (IsDecimalToken), exactly as ParseNumber reads it. A token of up to 15
+/// significant digits times a power of ten within ±22 is one multiplication or division of two exactly
+/// represented doubles, which rounds once, to the nearest double, as the full conversion does; every
+/// other token goes through ParseNumber.
+std::optional<double> ReadDecimal(std::string_view token)
+{
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0 // double arithmetic rounds to double, not wider
+    static constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::uint64_t mantissa = 0;
+    int digits = 0; // significant digits in the mantissa
+    int scale = 0;  // the token is mantissa · 10^scale
+    bool afterPoint = false;
+    std::size_t at = 0;
+    for (; at < token.size() && token[at] != 'e' && token[at] != 'E'; ++at) {
+        const char ch = token[at];
+        if (ch == '.') {
+            afterPoint = true;
+            continue;
+        }
+        if (afterPoint)
+            --scale;
+        if (digits == 0 && ch == '0')
+            continue; // a leading zero
+        if (++digits > 15)
+            return ParseNumber(token);
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(ch - '0');
+    }
+    if (at < token.size()) {
+        int exponent = 0;
+        for (++at; at < token.size(); ++at) {
+            exponent = exponent * 10 + (token[at] - '0');
+            if (exponent > 1000)
+                return ParseNumber(token);
+        }
+        scale += exponent;
+    }
+    if (mantissa == 0 || scale < -22 || scale > 22)
+        return ParseNumber(token);
+    const double whole = static_cast<double>(mantissa);
+    return scale < 0 ? whole / PowersOfTen[-scale] : whole * PowersOfTen[scale];
+#else
+    return ParseNumber(token);
+#endif
+}
+
 /// The named constants of formula texts, compared exactly.
 constexpr std::pair<std::string_view, double> Constants[] = {
     {"\u220F", 3.1415926}, // N-ARY PRODUCT stands for pi in formula texts, with this many digits
@@ -135,16 +182,22 @@ long double Exponential(long double x)
 }
 #endif
 
+[[noreturn]] void RaiseNotFinite(double value)
+{
+    throw Error(std::isnan(value) ? InvalidOperation : Overflow);
+}
+
 /// An operation's extended result stored as a double, as every value between two operations is.
-double Rounded(long double result)
+inline double Rounded(long double result)
 {
     const double value = static_cast<double>(result);
-    if (std::isnan(value))
-        throw Error(InvalidOperation);
-    if (std::isinf(value))
-        throw Error(Overflow);
+    if (!std::isfinite(value))
+        RaiseNotFinite(value);
     return value;
 }
+
+/// How a power is taken, by its exponent (Any: not known before the run).
+enum class PowerKind : std::uint8_t { Any, Zero, Whole, Fraction };
 
 /// Whole powers by repeated squaring, in extended precision.
 double IntegralPower(double base, long long exponent)
@@ -168,14 +221,21 @@ double IntegralPower(double base, long long exponent)
     return Rounded(result);
 }
 
-/// L^R: 1 for R = 0; whole R up to 2147483647 in magnitude by repeated multiplication; 0 for a zero
-/// base; otherwise e^(R·ln L), which has no value for a negative base.
-double Power(double base, double exponent)
+/// How L^R is taken for the exponent R: 1 for R = 0; whole R up to 2147483647 in magnitude by
+/// repeated multiplication; any other R through the logarithm.
+PowerKind KindOfExponent(double exponent)
 {
     if (exponent == 0.0)
-        return 1.0;
+        return PowerKind::Zero;
     if (std::trunc(exponent) == exponent && std::fabs(exponent) <= static_cast<double>(INT_MAX))
-        return IntegralPower(base, static_cast<long long>(exponent));
+        return PowerKind::Whole;
+    return PowerKind::Fraction;
+}
+
+/// L^R for a fractional R: 0 for a zero base; otherwise e^(R·ln L), which has no value for a negative
+/// base.
+inline double FractionalPower(double base, double exponent)
+{
     if (base == 0.0)
         return 0.0;
     if (base < 0.0 || std::isnan(base) || std::isnan(exponent))
@@ -184,6 +244,32 @@ double Power(double base, double exponent)
         return Rounded(Exponential(static_cast<long double>(exponent) * NaturalLog(base)));
     else
         return Rounded(std::pow(static_cast<long double>(base), static_cast<long double>(exponent)));
+}
+
+/// L^R as KindOfExponent(R) decides.
+double Power(double base, double exponent)
+{
+    switch (KindOfExponent(exponent)) {
+    case PowerKind::Zero:
+        return 1.0;
+    case PowerKind::Whole:
+        return IntegralPower(base, static_cast<long long>(exponent));
+    default:
+        return FractionalPower(base, exponent);
+    }
+}
+
+/// The natural logarithm of a logarithm's base: the same as NaturalLog, with the logarithms of the two
+/// common bases, 10 and the constant e, taken once.
+long double NaturalLogOfBase(double base)
+{
+    static const long double lnTen = NaturalLog(10.0L);
+    static const long double lnE = NaturalLog(static_cast<long double>(Constants[1].second));
+    if (base == 10.0)
+        return lnTen;
+    if (base == Constants[1].second)
+        return lnE;
+    return NaturalLog(base);
 }
 
 /// The logarithm of `value` to a base whose natural logarithm is `logBase` (not 0).
@@ -205,7 +291,7 @@ double Logarithm(double base, double value)
     if (base == 0.0 || value == 0.0)
         throw Error(DivisionByZero);
     const long double numerator = NaturalLog(value);
-    const long double denominator = NaturalLog(base);
+    const long double denominator = NaturalLogOfBase(base);
     if (denominator == 0.0L)
         throw Error(numerator == 0.0L ? InvalidOperation : DivisionByZero);
     return Rounded(numerator / denominator);
@@ -286,7 +372,7 @@ FormulaProgram::FormulaProgram(std::string_view text, bool withVariables)
             ended = true;
             return;
         }
-        if (step.code == Code::Push || step.code == Code::PushP || step.code == Code::PushT) {
+        if (step.code == Code::Push) {
             producers.push(steps_.size());
             steps_.push_back(step);
             depth_ = std::max(depth_, producers.size());
@@ -297,13 +383,34 @@ FormulaProgram::FormulaProgram(std::string_view text, bool withVariables)
             ended = true;
             return;
         }
+        // The right operand was made by the latest step. A value pushed just before its operator is taken
+        // by the operator directly.
         producers.pop();
-        Step& left = steps_[producers.top()];
-        // A logarithm to a constant base takes the base's logarithm once, here, instead of at every run.
-        if (step.code == Code::Log && left.code == Code::Push && left.number > 0.0L && left.number != 1.0L) {
-            const long double base = left.number;
-            left = {Code::Skip};
-            step = {Code::LogOf, 0, NaturalLog(base)};
+        if (steps_.back().code == Code::Push) {
+            step.operand = steps_.back().operand;
+            step.number = steps_.back().number;
+            steps_.pop_back();
+        }
+        const std::size_t leftAt = producers.top();
+        Step& left = steps_[leftAt];
+        const bool numberOnLeft = left.code == Code::Push && left.operand == Operand::Number;
+        if (numberOnLeft && step.operand == Operand::Number) {
+            // Two numbers: the operator is computed here, once, unless it fails, which it must do when
+            // the run reaches it, after everything before it.
+            try {
+                left.number = Apply(step.code, left.number, step.number);
+                left.setsLatest = true; // the operator's result, as the run's latest result
+                return;
+            } catch (const Error&) {
+            }
+        }
+        if (step.code == Code::Log && numberOnLeft && left.number > 0.0 && left.number != 1.0) {
+            // A logarithm to a constant base takes the base's logarithm once, here, instead of at every run.
+            step.code = Code::LogOf;
+            step.logBase = NaturalLogOfBase(left.number);
+            steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(leftAt));
+        } else if (step.code == Code::Power && step.operand == Operand::Number) {
+            step.power = static_cast<std::uint8_t>(KindOfExponent(step.number));
         }
         producers.top() = steps_.size();
         steps_.push_back(step);
@@ -329,10 +436,24 @@ FormulaProgram::FormulaProgram(std::string_view text, bool withVariables)
             return emit(Fail(UnknownOperand));
         }
     };
-    std::string operand;
+    // The operand being read is text[operandBegin, operandEnd), without the blanks in it when it has any.
+    std::size_t operandBegin = 0;
+    std::size_t operandEnd = 0;
+    bool operandSpaced = false;
+    std::string unspaced;
     const auto endOperand = [&] {
-        if (operand.empty())
+        if (operandEnd == operandBegin)
             return;
+        std::string_view operand = text.substr(operandBegin, operandEnd - operandBegin);
+        if (operandSpaced) {
+            unspaced.clear();
+            for (const char ch : operand)
+                if (ch != ' ')
+                    unspaced += ch;
+            operand = unspaced;
+        }
+        operandBegin = operandEnd = 0;
+        operandSpaced = false;
         ++tokens;
         bool hasVariableLetter = false;
         for (const char ch : operand)
@@ -341,10 +462,10 @@ FormulaProgram::FormulaProgram(std::string_view text, bool withVariables)
         if (hasVariableLetter && !variable)
             substitutionEquivalent_ = false;
         if (variable && withVariables) {
-            emit({operand[0] == 'P' || operand[0] == 'p' ? Code::PushP : Code::PushT});
+            emit(Step{Code::Push, operand[0] == 'P' || operand[0] == 'p' ? Operand::P : Operand::T});
         } else if (IsDecimalToken(operand)) {
-            if (const std::optional<double> value = ParseNumber(operand))
-                emit({Code::Push, 0, *value});
+            if (const std::optional<double> value = ReadDecimal(operand))
+                emit(NumberStep(*value));
             else {
                 readsEveryOperand_ = false;
                 emit(Fail("'" + QuoteForMessage(operand) + "' is not a valid floating point value"));
@@ -354,15 +475,19 @@ FormulaProgram::FormulaProgram(std::string_view text, bool withVariables)
                                                [&](const auto& entry) { return entry.first == operand; });
             if (constant == std::end(Constants))
                 readsEveryOperand_ = false;
-            emit(constant != std::end(Constants) ? Step{Code::Push, 0, constant->second} : Fail(UnknownOperand));
+            emit(constant != std::end(Constants) ? NumberStep(constant->second) : Fail(UnknownOperand));
         }
-        operand.clear();
     };
-    for (const char ch : text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char ch = text[at];
         if (ch == ' ')
             continue;
         if (!IsOperatorChar(ch)) {
-            operand += ch;
+            if (operandEnd == operandBegin)
+                operandBegin = at;
+            else if (operandEnd != at)
+                operandSpaced = true; // blanks since the operand's previous character
+            operandEnd = at + 1;
             continue;
         }
         endOperand();
@@ -413,65 +538,108 @@ FormulaProgram::FormulaProgram(std::string_view text, bool withVariables)
 FormulaProgram::Step FormulaProgram::Fail(std::string message)
 {
     messages_.push_back(std::move(message));
-    return {Code::Fail, static_cast<std::uint32_t>(messages_.size() - 1)};
+    Step step{Code::Fail, Operand::Number};
+    step.message = static_cast<std::uint32_t>(messages_.size() - 1);
+    return step;
+}
+
+FormulaProgram::Step FormulaProgram::NumberStep(double value)
+{
+    Step step{Code::Push, Operand::Number};
+    step.number = value;
+    return step;
+}
+
+double FormulaProgram::Apply(Code code, double left, double right)
+{
+    switch (code) {
+    case Code::Add:
+        return Rounded(static_cast<long double>(left) + right);
+    case Code::Subtract:
+        return Rounded(static_cast<long double>(left) - right);
+    case Code::Multiply:
+        return Rounded(static_cast<long double>(left) * right);
+    case Code::Divide: // a zero divisor gives 0, no error
+        return right == 0.0 ? 0.0 : Rounded(static_cast<long double>(left) / right);
+    case Code::Power:
+        return Power(left, right);
+    default: // Code::Log
+        return Logarithm(left, right);
+    }
 }
 
 double FormulaProgram::Run(double P, double t) const
 {
     constexpr std::size_t LocalDepth = 32;
     double local[LocalDepth];
-    std::vector<double> deep;
+    std::unique_ptr<double[]> deep;
     double* stack = local;
     if (depth_ > LocalDepth) {
-        deep.resize(depth_);
-        stack = deep.data();
+        deep = std::make_unique<double[]>(depth_);
+        stack = deep.get();
     }
     std::size_t top = 0; // the number of values on the stack
     double latest = 0.0;
     for (const Step& step : steps_) {
+        double right;
+        switch (step.operand) {
+        case Operand::Stack:
+            right = stack[--top];
+            break;
+        case Operand::Number:
+            right = step.number;
+            break;
+        case Operand::P:
+            right = P;
+            break;
+        default:
+            right = t;
+            break;
+        }
         double result;
         switch (step.code) {
         case Code::Push:
-            stack[top++] = static_cast<double>(step.number);
-            continue;
-        case Code::PushP:
-            stack[top++] = P;
-            continue;
-        case Code::PushT:
-            stack[top++] = t;
-            continue;
-        case Code::Skip:
+            stack[top++] = right;
+            if (step.setsLatest)
+                latest = right;
             continue;
         case Code::Fail:
             throw Error(messages_[step.message]);
         case Code::LogOf:
-            result = LogarithmOf(step.number, stack[top - 1]);
-            stack[top - 1] = result;
+            result = LogarithmOf(step.logBase, right);
+            stack[top++] = result;
             latest = result;
             continue;
-        default:
-            break;
-        }
-        const double right = stack[--top];
-        const double left = stack[top - 1];
-        switch (step.code) {
         case Code::Add:
-            result = Rounded(static_cast<long double>(left) + right);
+            result = Rounded(static_cast<long double>(stack[top - 1]) + right);
             break;
         case Code::Subtract:
-            result = Rounded(static_cast<long double>(left) - right);
+            result = Rounded(static_cast<long double>(stack[top - 1]) - right);
             break;
         case Code::Multiply:
-            result = Rounded(static_cast<long double>(left) * right);
+            result = Rounded(static_cast<long double>(stack[top - 1]) * right);
             break;
         case Code::Divide: // a zero divisor gives 0, no error
-            result = right == 0.0 ? 0.0 : Rounded(static_cast<long double>(left) / right);
+            result = right == 0.0 ? 0.0 : Rounded(static_cast<long double>(stack[top - 1]) / right);
             break;
         case Code::Power:
-            result = Power(left, right);
+            switch (static_cast<PowerKind>(step.power)) {
+            case PowerKind::Any:
+                result = Power(stack[top - 1], right);
+                break;
+            case PowerKind::Zero:
+                result = 1.0;
+                break;
+            case PowerKind::Whole:
+                result = IntegralPower(stack[top - 1], static_cast<long long>(right));
+                break;
+            default:
+                result = FractionalPower(stack[top - 1], right);
+                break;
+            }
             break;
         default: // Code::Log
-            result = Logarithm(left, right);
+            result = Logarithm(stack[top - 1], right);
             break;
         }
         stack[top - 1] = result;

@@ -42,6 +42,10 @@ private:
 /// A formula text read once into a compact postfix program, then evaluated as often as needed: the
 /// same values and the same errors, in the same order, as TFormula::Calc of the text, without reading
 /// the text again. Building never throws; every error of the text is raised by Run when it is reached.
+/// What can be done once is done while building: an operator takes a number, P or T written just before
+/// it directly, an operator on two numbers is computed (unless it fails), a constant exponent is sorted
+/// (zero, whole, fractional) and the logarithm of a constant base is taken. Each operation still rounds
+/// its result to a double, so a run gives the same bits as the operations one by one.
 ///
 /// With `withVariables`, an operand that is the letter P or T alone (either case) stands for the value
 /// given to Run, so that one program serves every return period and duration; Calc of the text with the
@@ -66,27 +70,38 @@ public:
 
 private:
     enum class Code : std::uint8_t {
-        Push,  ///< a number
-        PushP, ///< the return period
-        PushT, ///< the duration
-        Skip,  ///< a constant base taken into the LogOf that follows
-        Fail,  ///< raise messages_[message]
+        Push, ///< the operand
+        Fail, ///< raise messages_[message]
         Add,
         Subtract,
         Multiply,
         Divide,
         Power,
         Log,   ///< L g R
-        LogOf, ///< R to the constant base whose logarithm is logBase
+        LogOf, ///< R to the constant base whose natural logarithm is logBase
+    };
+    /// Where a step's operand comes from: the right operand of an operator, the value of a Push.
+    enum class Operand : std::uint8_t {
+        Stack,  ///< popped from the value stack (never for a Push)
+        Number, ///< `number`
+        P,      ///< the return period
+        T,      ///< the duration
     };
     struct Step
     {
         Code code;
-        std::uint32_t message = 0; ///< Fail: index into messages_
-        long double number = 0.0L; ///< Push: the number; LogOf: the natural logarithm of the base
+        Operand operand = Operand::Stack;
+        std::uint8_t power = 0;     ///< Power by a constant: how it is taken, decided once (0: at every run)
+        bool setsLatest = false;    ///< Push: a value folded from operators, which counts as their result
+        std::uint32_t message = 0;  ///< Fail: index into messages_
+        double number = 0.0;        ///< Operand::Number: the value
+        long double logBase = 0.0L; ///< LogOf: the natural logarithm of the base
     };
 
     Step Fail(std::string message);
+    static Step NumberStep(double value);
+    /// The value of a binary operator on two values, as a run computes it; throws ombrix::Error.
+    static double Apply(Code code, double left, double right);
 
     std::vector<Step> steps_;
     std::vector<std::string> messages_;
