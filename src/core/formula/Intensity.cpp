@@ -14,7 +14,8 @@ namespace {
 
 using namespace FormulaTypeBits;
 
-/// A division that fails as floating-point hardware reports it instead of producing an infinity.
+/// dividend / divisor, except that a zero divisor throws "Floating point division by zero" ("Invalid
+/// floating point operation" for 0/0 and NaN/0) instead of giving an infinity or NaN.
 double DivideChecked(double dividend, double divisor)
 {
     if (divisor == 0.0)
