@@ -1,5 +1,6 @@
 // The formula evaluator: precedence, associativity, constants, the logarithm operator and every error.
 #include "Error.h"
+#include "FormulaFixtures.h"
 #include "catalogue/FormulaObject.h"
 #include "formula/FormulaText.h"
 #include "formula/Intensity.h"
@@ -350,14 +351,10 @@ TEST(FormulaProgram, EveryShippedFormulaRunsAsItsTextWithTheNumbersWrittenIn)
     int compared = 0;
     std::string mismatches;
     while (rows.Step()) {
-        ombrix::TFormulaObject formula;
+        ombrix::TFormulaObject formula =
+            ombrix::fixtures::Formula(static_cast<std::int32_t>(rows.Int(1)), rows.Text(2), rows.Text(3), rows.Text(4),
+                                      rows.Text(5), rows.Text(6));
         formula.id = rows.Text(0);
-        formula.Formula_Type = static_cast<std::int32_t>(rows.Int(1));
-        formula.a1 = rows.Text(2);
-        formula.c = rows.Text(3);
-        formula.a1c = rows.Text(4);
-        formula.b = rows.Text(5);
-        formula.n = rows.Text(6);
         ++formulas;
         for (const double P : periods) {
             for (const double t : durations) {

@@ -1,5 +1,6 @@
 // Intensities of real cities from the shipped catalogue, against hand computations from the published
 // parameters: they catch a mistyped coefficient, a wrong unit or form, and a wrong choice of piece.
+#include "FormulaFixtures.h"
 #include "catalogue/CatalogueCheck.h"
 #include "catalogue/CatalogueStats.h"
 #include "catalogue/FormulaChoice.h"
@@ -139,14 +140,9 @@ TEST_F(ShippedCatalogue, HiddenWholeFormulasStillComputeRight)
         auto row = db_.Prepare("SELECT id, type, a1, c, a1c, b, n, condition FROM storm WHERE id = ?");
         row.BindText(1, id);
         EXPECT_TRUE(row.Step()) << id;
-        TFormulaObject formula;
+        TFormulaObject formula = fixtures::Formula(static_cast<std::int32_t>(row.Int(1)), row.Text(2), row.Text(3),
+                                                   row.Text(4), row.Text(5), row.Text(6));
         formula.id = row.Text(0);
-        formula.Formula_Type = static_cast<std::int32_t>(row.Int(1));
-        formula.a1 = row.Text(2);
-        formula.c = row.Text(3);
-        formula.a1c = row.Text(4);
-        formula.b = row.Text(5);
-        formula.n = row.Text(6);
         formula.A_condition = row.Text(7);
         return formula;
     };
