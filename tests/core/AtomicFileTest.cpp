@@ -57,6 +57,16 @@ TEST(AtomicFile, FailuresNameTheFileAndLeaveNothingBehind)
     EXPECT_TRUE(fs::is_directory(folder.Path() / "options.ini" / "inner"));
     EXPECT_EQ(folder.Entries(), Names{"options.ini"});
 
+    // Every spelling of a folder is refused as one, not with the rename's misleading reason.
+    for (const std::string& folderPath :
+         {onFolder, folder.File("options.ini/"), folder.File("."), folder.File("options.ini/inner/..")}) {
+        SCOPED_TRACE(folderPath);
+        EXPECT_THAT([&] { WriteFileAtomically(folderPath, "x"); },
+                    ::testing::ThrowsMessage<Error>(HasSubstr("这是一个文件夹")));
+    }
+    EXPECT_TRUE(fs::is_directory(folder.Path() / "options.ini" / "inner"));
+    EXPECT_EQ(folder.Entries(), Names{"options.ini"});
+
     EXPECT_THAT([&] { ReadFileBytes(folder.File("missing.txt")); },
                 ::testing::ThrowsMessage<Error>(HasSubstr("missing.txt")));
     EXPECT_THROW(ReadFileBytes(onFolder), Error);

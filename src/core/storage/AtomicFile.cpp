@@ -158,7 +158,13 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes)
 {
     if (path.empty())
         throw WriteFailure(path, "没有文件名");
-    WriteReplacing(path, ResolveTarget(path), bytes);
+    // A folder (".", "out/", a folder's name) is refused before anything is made beside it: the rename
+    // would fail with a reason that names no folder ("文件正被其他程序使用" for ".").
+    const fs::path target = ResolveTarget(path);
+    std::error_code error;
+    if (fs::is_directory(target, error))
+        throw WriteFailure(path, "这是一个文件夹");
+    WriteReplacing(path, target, bytes);
 }
 
 std::optional<std::string> ReadFileBytesIfExists(const std::string& path)
