@@ -3,9 +3,11 @@
 
 #include "Json.h"
 #include "formula/Intensity.h"
+#include "storage/AtomicFile.h"
 #include "text/Utf8.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 
 namespace ombrix::cli {
@@ -73,6 +75,19 @@ const char* FormulaChoiceKindName(FormulaChoiceKind kind)
         break;
     }
     return "none";
+}
+
+bool SameFile(const std::string& first, const std::string& second)
+{
+    namespace fs = std::filesystem;
+    const fs::path a = PathFromUtf8(first);
+    const fs::path b = PathFromUtf8(second);
+    std::error_code error;
+    if (fs::exists(a, error) && fs::exists(b, error))
+        return fs::equivalent(a, b, error);
+    const fs::path fullA = fs::weakly_canonical(fs::absolute(a, error), error);
+    const fs::path fullB = fs::weakly_canonical(fs::absolute(b, error), error);
+    return fullA == fullB;
 }
 
 std::string FormulaTypeHex(std::int32_t type)

@@ -29,6 +29,10 @@ std::string CalcTypeText(int calcType);
 /// "table", "no-formula", "none".
 const char* FormulaChoiceKindName(FormulaChoiceKind kind);
 
+/// Whether two paths typed on the command line name the same file: the same existing file (through a
+/// link or another spelling too), or the same path once made absolute when the file does not exist yet.
+bool SameFile(const std::string& first, const std::string& second);
+
 /// A formula type word as hexadecimal, "0x1111".
 std::string FormulaTypeHex(std::int32_t type);
 

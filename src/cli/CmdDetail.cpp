@@ -2,6 +2,7 @@
 #include "Cli.h"
 #include "CliArgs.h"
 #include "CliCatalogue.h"
+#include "CliOutput.h"
 #include "Json.h"
 
 #include "Error.h"
@@ -14,6 +15,7 @@
 #include "text/Utf8.h"
 
 #include <algorithm>
+#include <utility>
 
 #ifdef OMBRIX_HAVE_PDF
 #include "CalcSheetPdf.h"
@@ -124,6 +126,20 @@ int CmdDetail(const std::vector<std::string>& words, CliContext& context)
     const std::optional<int> formulaNumber = FormulaNumberOption(args);
 
     const std::string& file = args.Positional()[0];
+    // A report written over the data file (or over another output of this run) would destroy it; the
+    // data file itself may be saved back with --save.
+    const std::vector<std::pair<std::string, std::optional<std::string>>> outputs = {
+        {"--save", args.Value("--save")}, {"--xlsx", args.Value("--xlsx")}, {"--pdf", args.Value("--pdf")}};
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        if (!outputs[i].second)
+            continue;
+        const std::string& path = *outputs[i].second;
+        if (i > 0 && SameFile(path, file))
+            throw UsageError(outputs[i].first + " " + path + "：不能写到数据文件本身，否则数据文件将被计算表覆盖");
+        for (std::size_t j = 0; j < i; ++j)
+            if (outputs[j].second && SameFile(path, *outputs[j].second))
+                throw UsageError(outputs[i].first + " 与 " + outputs[j].first + " 是同一个文件：" + path);
+    }
     SegmentTable table;
     try {
         table = LoadDetailData(file, SegmentTable());

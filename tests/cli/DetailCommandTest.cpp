@@ -132,3 +132,34 @@ TEST_F(DetailCommandTest, BadFilesAndOptionsAreRefused)
     EXPECT_EQ(badT1.code, 2);
     EXPECT_TRUE(Has(badT1.err, "--t1")) << badT1.err;
 }
+
+TEST_F(DetailCommandTest, AReportIsNeverWrittenOverTheDataFileOrAnotherOutput)
+{
+    const std::string data = AppDir() + "管网.txt";
+    ombrix::WriteFileAtomically(data, ombrix::ReadFileBytes(LineFile));
+    const std::string before = ombrix::ReadFileBytes(data);
+    const std::string report = AppDir() + "计算表.xlsx";
+    const struct
+    {
+        std::vector<std::string> outputs;
+        const char* named;
+    } cases[] = {
+        {{"--xlsx", data}, "--xlsx"},
+        {{"--xlsx", AppDir() + "./管网.txt"}, "--xlsx"},
+        {{"--pdf", data}, "--pdf"},
+        {{"--save", report, "--xlsx", report}, "--xlsx 与 --save"},
+        {{"--xlsx", report, "--pdf", AppDir() + "sub/../计算表.xlsx"}, "--pdf 与 --xlsx"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"detail", data, "广东", "广州中心城区"};
+        args.insert(args.end(), c.outputs.begin(), c.outputs.end());
+        const CliRun run = Run(args);
+        EXPECT_EQ(run.code, 2) << c.named;
+        EXPECT_TRUE(Has(run.err, c.named)) << run.err;
+        EXPECT_EQ(ombrix::ReadFileBytes(data), before) << c.named;
+        EXPECT_FALSE(std::filesystem::exists(ombrix::PathFromUtf8(report))) << c.named;
+    }
+    // Saving the computed table back into the data file stays allowed.
+    EXPECT_EQ(Run({"detail", data, "广东", "广州中心城区", "--save", data}).code, 0);
+    EXPECT_EQ(ombrix::LoadDetailData(data, ombrix::SegmentTable()).Cell(0, ombrix::SegmentColumn::Intensity), "427.09");
+}
