@@ -128,3 +128,21 @@ TEST_F(FormulaCommandTest, ImportAndExport)
     EXPECT_TRUE(
         Has(ombrix::ReadFileBytes(exported), "河北,石家庄,城区（2013年修编）,q,1,lg,2614.051,0.8921,13.15,0.784"));
 }
+
+TEST_F(FormulaCommandTest, ExportNeverReplacesTheProgramsOwnFiles)
+{
+    ASSERT_EQ(Run(AddBeijing).code, 0);
+    const std::string customFile = AppDir() + ombrix::CustomFormulaFileName;
+    const std::string before = ombrix::ReadFileBytes(customFile);
+    // A copy of the catalogue, so that a failure here cannot damage the one the other tests share.
+    const std::string catalogue = AppDir() + "catalogue.db";
+    ombrix::WriteFileAtomically(catalogue, ombrix::ReadFileBytes(OMBRIX_CLI_TEST_CATALOGUE));
+    for (const std::string& target :
+         {customFile, AppDir() + "./" + ombrix::CustomFormulaFileName, AppDir() + "自定义管道.ini", catalogue}) {
+        const CliRun run = RunCliCaptured({"formula", "export", "北京", "-o", target}, AppDir(), catalogue);
+        EXPECT_EQ(run.code, 2) << target;
+        EXPECT_TRUE(Has(run.err, "不能导出到程序自己的数据文件")) << run.err;
+    }
+    EXPECT_EQ(ombrix::ReadFileBytes(customFile), before);
+    EXPECT_FALSE(std::filesystem::exists(ombrix::PathFromUtf8(AppDir() + "自定义管道.ini")));
+}
