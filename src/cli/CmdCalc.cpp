@@ -189,11 +189,33 @@ int CmdCalc(const std::vector<std::string>& words, CliContext& context)
     if (const std::optional<std::string> pdf = args.Value("--pdf"))
         WriteCalcPdf(*pdf, inputs, source, storm.Pipes(), province + "-" + city, defaults.name);
 
+    const bool fromTable = result.kind == FormulaChoiceKind::TableLookup;
+    // A pipe that no diameter of the material carries is marked "×" in the text; a script must not take
+    // such a run for a finished design.
+    std::vector<std::string> unsized;
+    if (!fromTable) {
+        const bool roof = mode != CalculationMode::OutdoorEstimate;
+        if (mode == CalculationMode::RoofMultipleBuckets && !data.A_悬吊管状态)
+            unsized.push_back("悬吊管");
+        if (roof && data.A_立管管径.empty())
+            unsized.push_back("立管");
+        if (!data.A_横管状态)
+            unsized.push_back(roof ? "排出管" : "管道");
+    }
+    const auto reportUnsized = [&] {
+        if (unsized.empty())
+            return 0;
+        std::string names;
+        for (const std::string& name : unsized)
+            names += (names.empty() ? "" : "、") + name;
+        context.err << "出错：" << names << "没有能排除该流量的管径（见计算过程中的“×”）\n";
+        return 1;
+    };
+
     if (!args.Flag("--json")) {
         context.out << TerminalLines(calcProcessText);
-        return 0;
+        return reportUnsized();
     }
-    const bool fromTable = result.kind == FormulaChoiceKind::TableLookup;
     JsonWriter json(context.out);
     json.BeginObject().Member("mode", static_cast<int>(mode)).Member("modeName", defaults.name);
     WriteAllData(json, data);
@@ -203,7 +225,7 @@ int CmdCalc(const std::vector<std::string>& words, CliContext& context)
         .Member("text", TerminalLines(calcProcessText))
         .EndObject()
         .Finish();
-    return 0;
+    return reportUnsized();
 }
 
 } // namespace ombrix::cli

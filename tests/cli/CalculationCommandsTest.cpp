@@ -214,6 +214,31 @@ TEST_F(CatalogueCommandTest, CalcErrors)
     }
 }
 
+TEST_F(CatalogueCommandTest, CalcWithAPipeNoDiameterCarriesShowsTheTextAndFails)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char* unsized;
+    } cases[] = {
+        {{"--mode", "1", "-F", "3000", "--slope", "0"}, "出错：排出管没有能排除该流量的管径"},
+        {{"--mode", "2", "-F", "30000", "-n", "2"}, "出错：悬吊管、立管、排出管没有能排除该流量的管径"},
+        {{"--mode", "3", "-F", "1000000", "--json"}, "出错：管道没有能排除该流量的管径"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"calc", "上海", "上海"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliRun run = Run(args);
+        EXPECT_EQ(run.code, 1) << c.unsized;
+        EXPECT_TRUE(Has(run.err, c.unsized)) << run.err;
+        // The calculation text is still written, with its "×" lines.
+        EXPECT_TRUE(Has(run.out, "× 雨水流量超出")) << run.out;
+    }
+    const CliRun sized = Run({"calc", "上海", "上海", "--mode", "2", "-F", "2000", "-n", "2"});
+    EXPECT_EQ(sized.code, 0) << sized.err;
+    EXPECT_EQ(sized.err, "");
+}
+
 TEST_F(CatalogueCommandTest, CalcJsonHoldsTheRecordAndTheText)
 {
     const CliRun run = RunJson({"calc", "上海", "上海", "--mode", "2", "-F", "1200", "--json"});
