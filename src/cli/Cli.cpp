@@ -67,7 +67,8 @@ int RunCli(const std::vector<std::string>& allArgs, CliContext& context)
 {
     std::vector<std::string> args = allArgs;
     if (!args.empty() && args[0] == "--catalogue") {
-        if (args.size() < 2) {
+        // An empty name (an unset variable in a script) must not quietly fall back to the built-in catalogue.
+        if (args.size() < 2 || args[1].empty()) {
             context.err << "--catalogue 需要公式库文件名\n用法: ombrix-cli [--catalogue 公式库文件] <命令> [参数…]\n";
             return 2;
         }

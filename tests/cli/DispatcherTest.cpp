@@ -19,6 +19,14 @@ TEST(Cli, UnknownCommandAndOptionAreUsageErrors)
     EXPECT_NE(unknown.err.find("frobnicate"), std::string::npos);
     EXPECT_EQ(RunCliCaptured({"eval"}).code, 2);
     EXPECT_EQ(RunCliCaptured({"eval", "1+1", "--bogus"}).code, 2);
+    // A catalogue option without a file name, or with an empty one, never runs on the built-in catalogue.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--catalogue"}, std::vector<std::string>{"--catalogue", "", "provinces"}}) {
+        const CliRun run = RunCliCaptured(args);
+        EXPECT_EQ(run.code, 2);
+        EXPECT_NE(run.err.find("--catalogue 需要公式库文件名"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
 }
 
 TEST(Cli, EvalPrintsTheValueInTheGeneralFormat)
