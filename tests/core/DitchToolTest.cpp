@@ -97,6 +97,18 @@ TEST(DitchToolCalc, KnownDepthShowsTheDefaultsFlowInBothUnits)
     EXPECT_EQ(outcome.regimeLine, "流速：1.22 m/s  弗劳德数：0.87（缓流）");
 }
 
+TEST(DitchToolCalc, AHugeResultIsWrittenInWhole)
+{
+    // n = 1e-300 gives a flow of about 1e301 L/s: hundreds of digits, and the line still ends in its unit.
+    DitchToolInputs inputs = Defaults();
+    inputs.roughnessText = "1e-300";
+    const DitchToolOutcome outcome = DitchToolCalc(inputs);
+    ASSERT_EQ(outcome.kind, DitchToolOutcome::Kind::Success) << outcome.message;
+    EXPECT_GT(outcome.resultLine.size(), 600u);
+    EXPECT_TRUE(outcome.resultLine.ends_with(" m3/h)")) << outcome.resultLine;
+    EXPECT_TRUE(outcome.regimeLine.ends_with("（急流）")) << outcome.regimeLine;
+}
+
 TEST(DitchToolCalc, KnownFlowFindsTheDepth)
 {
     struct Case

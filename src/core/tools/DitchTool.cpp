@@ -42,18 +42,17 @@ bool Carries(double width, double roughness, double gradient, double flow, std::
     return section.flow >= flow;
 }
 
-std::string Printf(const char* pattern, double a)
+/// The pattern filled in whole: "%.2f" of a large value runs to hundreds of digits, which a fixed buffer
+/// would cut off mid-number.
+template <typename... Values> std::string Printf(const char* pattern, Values... values)
 {
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, pattern, a);
-    return buffer;
-}
-
-std::string Printf(const char* pattern, double a, double b)
-{
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, pattern, a, b);
-    return buffer;
+    const int size = std::snprintf(nullptr, 0, pattern, values...);
+    if (size <= 0)
+        return {};
+    std::string text(static_cast<std::size_t>(size) + 1, '\0');
+    std::snprintf(text.data(), text.size(), pattern, values...);
+    text.resize(static_cast<std::size_t>(size));
+    return text;
 }
 
 std::string RegimeLine(double velocity, double froude)
