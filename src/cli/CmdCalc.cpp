@@ -190,8 +190,8 @@ int CmdCalc(const std::vector<std::string>& words, CliContext& context)
         WriteCalcPdf(*pdf, inputs, source, storm.Pipes(), province + "-" + city, defaults.name);
 
     const bool fromTable = result.kind == FormulaChoiceKind::TableLookup;
-    // A pipe that no diameter of the material carries is marked "×" in the text; a script must not take
-    // such a run for a finished design.
+    // A pipe the search could not size (no diameter carries the flow, or the material's data are wrong) is marked "×"
+    // in the text; a script must not take such a run for a finished design.
     std::vector<std::string> unsized;
     if (!fromTable) {
         const bool roof = mode != CalculationMode::OutdoorEstimate;
@@ -208,7 +208,7 @@ int CmdCalc(const std::vector<std::string>& words, CliContext& context)
         std::string names;
         for (const std::string& name : unsized)
             names += (names.empty() ? "" : "、") + name;
-        context.err << "出错：" << names << "没有能排除该流量的管径（见计算过程中的“×”）\n";
+        context.err << "出错：" << names << "未能选出管径（原因见计算过程中的“×”行）\n";
         return 1;
     };
 

@@ -221,9 +221,9 @@ TEST_F(CatalogueCommandTest, CalcWithAPipeNoDiameterCarriesShowsTheTextAndFails)
         std::vector<std::string> args;
         const char* unsized;
     } cases[] = {
-        {{"--mode", "1", "-F", "3000", "--slope", "0"}, "出错：排出管没有能排除该流量的管径"},
-        {{"--mode", "2", "-F", "30000", "-n", "2"}, "出错：悬吊管、立管、排出管没有能排除该流量的管径"},
-        {{"--mode", "3", "-F", "1000000", "--json"}, "出错：管道没有能排除该流量的管径"},
+        {{"--mode", "1", "-F", "3000", "--slope", "0"}, "出错：排出管未能选出管径"},
+        {{"--mode", "2", "-F", "30000", "-n", "2"}, "出错：悬吊管、立管、排出管未能选出管径"},
+        {{"--mode", "3", "-F", "1000000", "--json"}, "出错：管道未能选出管径"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"calc", "上海", "上海"};
