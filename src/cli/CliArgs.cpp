@@ -34,6 +34,10 @@ CliArgs::CliArgs(const std::vector<std::string>& words, const std::set<std::stri
             inlineValue = word.substr(eq + 1);
         }
         if (valueOptions.count(name)) {
+            // "-P 5 … -P 50" is a slip in a script, not a choice: taking either value would compute with
+            // a number the user may not have meant.
+            if (values_.count(name))
+                throw UsageError("选项 " + name + " 给出了两次");
             if (inlineValue) {
                 values_[name] = *inlineValue;
             } else {

@@ -19,6 +19,10 @@ TEST(Cli, UnknownCommandAndOptionAreUsageErrors)
     EXPECT_NE(unknown.err.find("frobnicate"), std::string::npos);
     EXPECT_EQ(RunCliCaptured({"eval"}).code, 2);
     EXPECT_EQ(RunCliCaptured({"eval", "1+1", "--bogus"}).code, 2);
+    const CliRun twice = RunCliCaptured({"intensity", "上海", "上海", "-P", "5", "-t", "10", "-P", "50"});
+    EXPECT_EQ(twice.code, 2);
+    EXPECT_NE(twice.err.find("选项 -P 给出了两次"), std::string::npos) << twice.err;
+    EXPECT_EQ(twice.out, "");
     // A catalogue option without a file name, or with an empty one, never runs on the built-in catalogue.
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--catalogue"}, std::vector<std::string>{"--catalogue", "", "provinces"}}) {
