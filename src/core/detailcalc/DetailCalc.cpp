@@ -35,13 +35,18 @@ std::string Segment(const SegmentTable& table, int row)
     throw StopRun{DetailCalcStop::Other, row, "出错：" + Segment(table, row) + what};
 }
 
-/// A cell read back as a number; a blank or unreadable cell stops the run naming segment and column.
+/// A cell read back as a number; a blank, unreadable or negative cell stops the run naming segment and
+/// column. No column holds a negative quantity: the segment dialog takes digits and a point only, so a
+/// minus comes from a file edited by hand, and a negative length or area would give wrong flows silently.
 double CellNumber(const SegmentTable& table, int row, Col column)
 {
     const std::string& text = table.Cell(row, column);
-    if (const std::optional<double> value = ParseNumber(text))
+    const std::optional<double> value = ParseNumber(text);
+    if (value && *value >= 0.0)
         return *value;
     const std::string title = SegmentColumnTitle(column);
+    if (value)
+        Fail(table, row, "的[" + title + "]不能为负数：\"" + text + "\"");
     if (Trim(text).empty())
         Fail(table, row, "的[" + title + "]为空，请检查数据");
     Fail(table, row, "的[" + title + "]数值有误：\"" + text + "\"");
@@ -157,6 +162,11 @@ FormulaChoiceResult ComputeRow(SegmentTable& table, int row, const DetailCalcSet
                                TFormulaObject& workFormula)
 {
     const double P = CellNumber(table, row, Col::ReturnPeriod);
+    // The formulas take lg P: a return period of 0 years has no intensity.
+    if (P == 0.0)
+        Fail(table, row,
+             "的[" + std::string(SegmentColumnTitle(Col::ReturnPeriod)) + "]须大于0：\"" +
+                 table.Cell(row, Col::ReturnPeriod) + "\"");
     const double t = CellNumber(table, row, Col::ConcentrationTime);
     const double own = CellNumber(table, row, Col::OwnArea);
     const double transferred = CellNumber(table, row, Col::TransferredArea);
