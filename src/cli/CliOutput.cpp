@@ -2,7 +2,9 @@
 #include "CliOutput.h"
 
 #include "Json.h"
+#include "catalogue/CustomFormulaFile.h"
 #include "formula/Intensity.h"
+#include "hydraulics/CataloguePipeCatalogue.h"
 #include "storage/AtomicFile.h"
 #include "text/Utf8.h"
 
@@ -88,6 +90,14 @@ bool SameFile(const std::string& first, const std::string& second)
     const fs::path fullA = fs::weakly_canonical(fs::absolute(a, error), error);
     const fs::path fullB = fs::weakly_canonical(fs::absolute(b, error), error);
     return fullA == fullB;
+}
+
+void RefuseProgramFile(const CliContext& context, const std::string& option, const std::string& path)
+{
+    for (const std::string& own :
+         {context.appDir + CustomFormulaFileName, context.appDir + CustomPipeFileName, context.catalogueFile})
+        if (!own.empty() && SameFile(path, own))
+            throw UsageError(option + " " + path + "：不能写到程序自己的数据文件（" + own + "），请另选文件名");
 }
 
 std::string FormulaTypeHex(std::int32_t type)

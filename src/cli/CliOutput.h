@@ -33,6 +33,10 @@ const char* FormulaChoiceKindName(FormulaChoiceKind kind);
 /// link or another spelling too), or the same path once made absolute when the file does not exist yet.
 bool SameFile(const std::string& first, const std::string& second);
 
+/// Throws a UsageError when `path`, the value of the output option `option`, names one of the files the
+/// program keeps the user's data in: the custom formula file, the custom pipe file or the --catalogue file.
+void RefuseProgramFile(const CliContext& context, const std::string& option, const std::string& path);
+
 /// A formula type word as hexadecimal, "0x1111".
 std::string FormulaTypeHex(std::int32_t type);
 

@@ -135,6 +135,8 @@ int CmdCalc(const std::vector<std::string>& words, CliContext& context)
     if (mode != CalculationMode::RoofMultipleBuckets && args.Value("--hang-slope"))
         throw UsageError("悬吊管坡度 --hang-slope 只用于 --mode 2");
     const std::optional<int> formulaNumber = FormulaNumberOption(args);
+    if (const std::optional<std::string> pdf = args.Value("--pdf"))
+        RefuseProgramFile(context, "--pdf", *pdf);
 
     CliCatalogue catalogue(context);
     StormCatalogue& storm = catalogue.Catalogue();

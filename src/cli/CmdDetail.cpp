@@ -134,6 +134,7 @@ int CmdDetail(const std::vector<std::string>& words, CliContext& context)
         if (!outputs[i].second)
             continue;
         const std::string& path = *outputs[i].second;
+        RefuseProgramFile(context, outputs[i].first, path);
         if (i > 0 && SameFile(path, file))
             throw UsageError(outputs[i].first + " " + path + "：不能写到数据文件本身，否则数据文件将被计算表覆盖");
         for (std::size_t j = 0; j < i; ++j)

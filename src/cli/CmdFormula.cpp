@@ -9,7 +9,6 @@
 #include "catalogue/CustomFormulaFile.h"
 #include "catalogue/FormulaDatabase.h"
 #include "formula/FormulaText.h"
-#include "hydraulics/CataloguePipeCatalogue.h"
 #include "maintenance/FormulaMaintenance.h"
 #include "maintenance/FormulaTable.h"
 #include "storage/AtomicFile.h"
@@ -240,10 +239,7 @@ int Export(const std::vector<std::string>& words, CliContext& context)
     const auto output = args.Value("-o");
     if (!output || args.Positional().size() > 2)
         throw UsageError("需要 -o 输出文件");
-    // The table would replace the file the program keeps the user's formulas, pipes or catalogue in.
-    for (const std::string& own : {CustomFilePath(context), context.appDir + CustomPipeFileName, context.catalogueFile})
-        if (!own.empty() && SameFile(*output, own))
-            throw UsageError("-o " + *output + "：不能导出到程序自己的数据文件（" + own + "），请另选文件名");
+    RefuseProgramFile(context, "-o", *output);
     std::vector<FormulaTableExportRow> rows;
     if (args.Positional().empty()) {
         const CustomFormulaFile file = LoadCustomFile(context);

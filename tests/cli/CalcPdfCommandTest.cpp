@@ -1,6 +1,7 @@
 // ombrix-cli calc --pdf: the calculation text as a PDF calculation sheet, read back by pdftotext.
 #include "CliCatalogueFixture.h"
 
+#include "catalogue/CustomFormulaFile.h"
 #include "storage/AtomicFile.h"
 
 #include <cstdio>
@@ -62,6 +63,18 @@ TEST_F(CatalogueCommandTest, CalcPdfIntoAMissingFolderFailsAndWritesNothing)
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find("计算书.pdf"), std::string::npos) << run.err;
     EXPECT_TRUE(folder.Entries().empty());
+}
+
+TEST_F(CatalogueCommandTest, CalcPdfNeverReplacesTheUsersFormulas)
+{
+    WriteGbkFile(ombrix::CustomFormulaFileName, {"50001|上海|上海|4369|2000|0.8||10|0.7|测试|"});
+    const std::string own = AppDir() + ombrix::CustomFormulaFileName;
+    const std::string before = ombrix::ReadFileBytes(own);
+    const CliRun run = Run({"calc", "上海", "上海", "--mode", "1", "--pdf", own});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find("不能写到程序自己的数据文件"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ombrix::ReadFileBytes(own), before);
 }
 
 TEST_F(CatalogueCommandTest, DetailWritesTheWorkbookAndThePdfOfTheComputedTable)

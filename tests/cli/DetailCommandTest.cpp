@@ -184,6 +184,15 @@ TEST_F(DetailCommandTest, AReportIsNeverWrittenOverTheDataFileOrAnotherOutput)
         EXPECT_EQ(ombrix::ReadFileBytes(data), before) << c.named;
         EXPECT_FALSE(std::filesystem::exists(ombrix::PathFromUtf8(report))) << c.named;
     }
+    // Nor over the files the program keeps the user's formulas and pipes in.
+    ombrix::WriteFileAtomically(AppDir() + "自定义管道.ini", "[pipe]\r\n");
+    for (const char* option : {"--save", "--xlsx"}) {
+        const std::string own = AppDir() + "自定义管道.ini";
+        const CliRun run = Run({"detail", data, "广东", "广州中心城区", option, own});
+        EXPECT_EQ(run.code, 2) << option;
+        EXPECT_TRUE(Has(run.err, "不能写到程序自己的数据文件")) << run.err;
+        EXPECT_EQ(ombrix::ReadFileBytes(own), "[pipe]\r\n");
+    }
     // Saving the computed table back into the data file stays allowed.
     EXPECT_EQ(Run({"detail", data, "广东", "广州中心城区", "--save", data}).code, 0);
     EXPECT_EQ(ombrix::LoadDetailData(data, ombrix::SegmentTable()).Cell(0, ombrix::SegmentColumn::Intensity), "427.09");

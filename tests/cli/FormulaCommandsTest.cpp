@@ -141,7 +141,7 @@ TEST_F(FormulaCommandTest, ExportNeverReplacesTheProgramsOwnFiles)
          {customFile, AppDir() + "./" + ombrix::CustomFormulaFileName, AppDir() + "自定义管道.ini", catalogue}) {
         const CliRun run = RunCliCaptured({"formula", "export", "北京", "-o", target}, AppDir(), catalogue);
         EXPECT_EQ(run.code, 2) << target;
-        EXPECT_TRUE(Has(run.err, "不能导出到程序自己的数据文件")) << run.err;
+        EXPECT_TRUE(Has(run.err, "不能写到程序自己的数据文件")) << run.err;
     }
     EXPECT_EQ(ombrix::ReadFileBytes(customFile), before);
     EXPECT_FALSE(std::filesystem::exists(ombrix::PathFromUtf8(AppDir() + "自定义管道.ini")));
