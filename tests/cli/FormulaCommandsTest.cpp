@@ -146,3 +146,14 @@ TEST_F(FormulaCommandTest, ExportNeverReplacesTheProgramsOwnFiles)
     EXPECT_EQ(ombrix::ReadFileBytes(customFile), before);
     EXPECT_FALSE(std::filesystem::exists(ombrix::PathFromUtf8(AppDir() + "自定义管道.ini")));
 }
+
+TEST_F(FormulaCommandTest, ANumberGluedToPIsSavedWithAWarning)
+{
+    std::vector<std::string> args = AddBeijing;
+    args[11] = "2011P"; // --a1
+    const CliRun run = Run(args);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(Has(run.err, "注意：[--a1]中数字与P、t或括号直接相连")) << run.err;
+    EXPECT_EQ(CustomLines().size(), 1u);
+    EXPECT_EQ(Run(AddBeijing).err, "");
+}

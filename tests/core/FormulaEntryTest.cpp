@@ -191,3 +191,32 @@ TEST(FormulaEntry, PreviewShowsTheGridOrTheReason)
     wrong.b = "-5";
     EXPECT_NE(FormulaPreviewText(wrong).find("t=5分钟"), std::string::npos);
 }
+
+TEST(FormulaEntry, ImplicitProductsAreFoundOnlyWhereTheParametersAreEvaluated)
+{
+    const auto entry = [](const std::string& a1, const std::string& b) {
+        FormulaEntry e;
+        e.a1 = a1;
+        e.c = "0.8";
+        e.b = b;
+        e.n = "0.7";
+        return e;
+    };
+    const struct
+    {
+        std::string a1, b;
+        std::vector<EntryField> glued;
+    } cases[] = {
+        {"2000P", "10", {EntryField::A1}},
+        {"2000*P", "2(P-1)", {EntryField::B}},
+        {"P2", "10", {EntryField::A1}},
+        {"2000", "(t+1)P", {EntryField::B}},
+        // Logarithms with a coefficient in front, as the shipped formulas write them, are fine.
+        {"167*(56.414+21.398ln(P-0.509))", "24.898+4.496lnP", {}},
+        {"2000", "0.5LGP+T", {}},
+        // Without P or T anywhere the formula text itself inserts the products.
+        {"2(3)", "10", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ImplicitProductFields(entry(c.a1, c.b)), c.glued) << c.a1 << " " << c.b;
+}

@@ -323,4 +323,36 @@ std::string FormulaPreviewText(const FormulaEntry& entry)
     return text;
 }
 
+std::vector<EntryField> ImplicitProductFields(const FormulaEntry& entry)
+{
+    const std::pair<EntryField, const std::string*> coefficients[] = {
+        {EntryField::A1, &entry.a1}, {EntryField::C, &entry.c}, {EntryField::B, &entry.b}, {EntryField::N, &entry.n}};
+    bool variable = false;
+    for (const auto& [field, text] : coefficients)
+        variable = variable || MentionsPOrT(*text);
+    std::vector<EntryField> fields;
+    if (!variable)
+        return fields;
+    const auto isNumberEnd = [](char ch) { return (ch >= '0' && ch <= '9') || ch == '.' || ch == ')'; };
+    const auto isNumberStart = [](char ch) { return (ch >= '0' && ch <= '9') || ch == '.' || ch == '('; };
+    const auto isVariable = [](char ch) { return ch == 'P' || ch == 'T'; };
+    for (const auto& [field, text] : coefficients) {
+        // As the interval evaluation reads it: a logarithm's letters become an operator and its base.
+        const std::string read = ReplaceAll(ReplaceAll(UpperAscii(Trimmed(*text)), "LN", "*EG"), "LG", "*10G");
+        bool glued = false;
+        for (std::size_t i = 0; i < read.size() && !glued; ++i) {
+            const char ch = read[i];
+            const char before = i > 0 ? read[i - 1] : ' ';
+            const char after = i + 1 < read.size() ? read[i + 1] : ' ';
+            if (isVariable(ch))
+                glued = isNumberEnd(before) || isVariable(before) || isNumberStart(after) || isVariable(after);
+            else if (ch == '(')
+                glued = isNumberEnd(before);
+        }
+        if (glued)
+            fields.push_back(field);
+    }
+    return fields;
+}
+
 } // namespace ombrix

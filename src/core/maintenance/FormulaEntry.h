@@ -96,6 +96,14 @@ std::optional<EntryProblem> CheckFormulaEntry(const FormulaEntry& entry);
 /// Only the computation of step 3 of CheckFormulaEntry, for any formula of the catalogue.
 std::optional<EntryProblem> CheckFormulaComputes(const TFormulaObject& formula);
 
+/// The coefficients (A1, C, B, N) that compute something else than they read once the formula's
+/// parameters depend on P or t: a number, a point or a ")" written directly against P, T or "(", or P or
+/// T directly before a number or "(". The parameters are then evaluated with the digits of P and t
+/// written into the text, so "2000P" is 20002 at P = 2, and "2(P-1)" has no product at all. Such an entry
+/// computes and may be saved; callers warn that a "*" is missing. Empty when no parameter mentions P or
+/// T, because the formula text then makes those products explicit itself.
+std::vector<EntryField> ImplicitProductFields(const FormulaEntry& entry);
+
 /// The intensity of a formula at one return period and duration, computed exactly as a calculation
 /// does (parameters depending on P or t evaluated first, then the formula text).
 struct IntensitySample
