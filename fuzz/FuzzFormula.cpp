@@ -37,7 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ombrix::FormulaProgram program(text, true);
     if (!program.SubstitutionEquivalent())
         return 0;
-    for (const auto& [P, t] : {std::pair{5.0, 10.0}, std::pair{0.5, 120.0}}) {
+    for (const auto& point : {std::pair{5.0, 10.0}, std::pair{0.5, 120.0}}) {
+        const double P = point.first;
+        const double t = point.second;
         std::string written = ombrix::ReplaceAllIgnoreCase(text, "T", ombrix::FormatGeneral(t));
         written = ombrix::ReplaceAllIgnoreCase(written, "P", ombrix::FormatGeneral(P));
         if (Outcome([&] { return program.Run(P, t); }) != Outcome([&] { return ombrix::TFormula().Calc(written); }))
