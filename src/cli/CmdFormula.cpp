@@ -101,9 +101,7 @@ void CheckOrThrow(const FormulaEntry& entry)
 void PrintSaved(const std::string& verb, const std::string& id, const FormulaEntry& entry, CliContext& context)
 {
     for (const EntryField field : ImplicitProductFields(entry))
-        context.err << "注意：[" << FieldOption(field)
-                    << "]中数字与P、t或括号直接相连，计算区间变量时不作乘法（P的数字直接接在后面，如2000P在P=2时为"
-                       "20002），乘法请写出“*”，如2000*P\n";
+        context.err << ImplicitProductWarning("[" + std::string(FieldOption(field)) + "]") << '\n';
     const TFormulaObject formula = FormulaFromEntry(entry, id);
     context.out << verb << "公式 " << id << "：" << Trim(entry.province) << "-" << Trim(entry.city) << "  "
                 << BuildFormulaTexts(formula).display << '\n';

@@ -184,6 +184,7 @@ TFormAddModifyFormula::TFormAddModifyFormula(QWidget* owner, MessageService& mes
     LabelPreview = Named(new QLabel(GroupBox1), "LabelPreview");
     LabelPreview->setTextFormat(Qt::RichText);
     LabelPreview->setAlignment(Qt::AlignCenter);
+    LabelPreview->setWordWrap(true);
     LabelPreview->setMinimumHeight(76);
     group->addWidget(LabelPreview);
     outer->addWidget(GroupBox1);
@@ -477,7 +478,13 @@ void TFormAddModifyFormula::UpdatePreview()
         }
         html += QStringLiteral("</tr>");
     }
-    LabelPreview->setText(html + QStringLiteral("</table>"));
+    html += QStringLiteral("</table>");
+    // A number written against P or t computes, but not as the product the user most likely meant.
+    for (const EntryField field : ombrix::ImplicitProductFields(entry))
+        html += QStringLiteral("<div style='color:#b05000'>") +
+                Q(ombrix::ImplicitProductWarning(NameOf(field).toStdString())).toHtmlEscaped() +
+                QStringLiteral("</div>");
+    LabelPreview->setText(html);
 }
 
 bool TFormAddModifyFormula::ShareRequested() const

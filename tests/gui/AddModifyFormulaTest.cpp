@@ -187,6 +187,18 @@ private slots:
                 TypeFormula(dialog, QStringLiteral(" 新疆"), QStringLiteral("某县"));
                 // The preview shows q at P = 2, t = 10 while typing (320.47 L/s·ha, see the core's test).
                 QVERIFY(dialog.LabelPreview->text().contains(QStringLiteral("320.47")));
+                QVERIFY(!dialog.LabelPreview->text().contains(QStringLiteral("注意")));
+                // A number written against P reads as digits, not as a product: the preview says so.
+                Type(dialog.Edit_b_1, QStringLiteral("8P"));
+                QVERIFY2(dialog.LabelPreview->text().contains(QStringLiteral("注意：[b]中数字与P、t或括号直接相连")),
+                         qPrintable(dialog.LabelPreview->text()));
+                QTest::qWait(20); // the layout follows the longer preview
+                QVERIFY(dialog.LabelPreview->height() >=
+                        dialog.LabelPreview->heightForWidth(dialog.LabelPreview->width()));
+                if (const QString folder = qEnvironmentVariable("OMBRIX_GRAB_DIR"); !folder.isEmpty())
+                    dialog.grab().save(folder + QStringLiteral("/add-formula-glued.png"));
+                Type(dialog.Edit_b_1, QStringLiteral("8"));
+                QVERIFY(!dialog.LabelPreview->text().contains(QStringLiteral("注意")));
                 dialog.ButtonOK->click();
             });
         QCOMPARE(CustomLines(folders), QStringList{QStringLiteral("50001|新疆|某县|4369|2011|0.811||8|0.711")});

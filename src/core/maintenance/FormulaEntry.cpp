@@ -355,4 +355,11 @@ std::vector<EntryField> ImplicitProductFields(const FormulaEntry& entry)
     return fields;
 }
 
+std::string ImplicitProductWarning(const std::string& fieldName)
+{
+    return "注意：" + fieldName +
+           "中数字与P、t或括号直接相连，计算区间变量时不作乘法（P的数字直接接在后面，如2000P在P=2时为20002），"
+           "乘法请写出“*”，如2000*P";
+}
+
 } // namespace ombrix

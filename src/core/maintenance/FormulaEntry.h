@@ -104,6 +104,10 @@ std::optional<EntryProblem> CheckFormulaComputes(const TFormulaObject& formula);
 /// T, because the formula text then makes those products explicit itself.
 std::vector<EntryField> ImplicitProductFields(const FormulaEntry& entry);
 
+/// What the user is told of a field ImplicitProductFields names; `fieldName` as the caller shows the
+/// field ("[--a1]" on the command line, "[167A1]" in the dialog).
+std::string ImplicitProductWarning(const std::string& fieldName);
+
 /// The intensity of a formula at one return period and duration, computed exactly as a calculation
 /// does (parameters depending on P or t evaluated first, then the formula text).
 struct IntensitySample
