@@ -218,9 +218,15 @@ int Import(const std::vector<std::string>& words, CliContext& context)
     const FormulaTable table = ReadFormulaTableFile(args.Positional()[0]);
     for (const FormulaTableRow& row : table.rows) {
         context.out << "第" << row.rowNumber << "行 " << row.entry.province << "-" << row.entry.city << "  ";
-        if (row.Accepted())
+        if (row.Accepted()) {
             context.out << "q(P=2,t=10)=" << FormatDecimals(2, row.lsHaAt2And10) << " L/s·ha\n";
-        else
+            for (const EntryField field : ImplicitProductFields(row.entry)) {
+                std::string column = FieldOption(field);
+                if (column.starts_with("--"))
+                    column.erase(0, 2); // the table's column, not the option
+                context.err << "第" << row.rowNumber << "行 " << ImplicitProductWarning("[" + column + "]") << '\n';
+            }
+        } else
             context.out << "不导入：" << row.problem << '\n';
     }
     const std::size_t refused = table.rows.size() - table.AcceptedCount();

@@ -156,4 +156,12 @@ TEST_F(FormulaCommandTest, ANumberGluedToPIsSavedWithAWarning)
     EXPECT_TRUE(Has(run.err, "注意：[--a1]中数字与P、t或括号直接相连")) << run.err;
     EXPECT_EQ(CustomLines().size(), 1u);
     EXPECT_EQ(Run(AddBeijing).err, "");
+
+    // Rows of an imported table are told the same, by row and column.
+    const std::string table = AppDir() + "glued.csv";
+    ombrix::WriteFileAtomically(table, "province,city,title,unit,style,log,a1,c,b,n,source\r\n"
+                                       "河北,平山县,,q,1,lg,1689,0.898,7P,0.729,\r\n");
+    const CliRun imported = Run({"formula", "import", table, "--dry-run"});
+    EXPECT_EQ(imported.code, 0) << imported.err;
+    EXPECT_TRUE(Has(imported.err, "第2行 注意：[b]中数字与P、t或括号直接相连")) << imported.err;
 }
