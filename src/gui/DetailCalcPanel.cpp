@@ -1,6 +1,7 @@
 // The outdoor detailed calculation's panel: the segment table on a model and view, its buttons, context
 // menu, dialog, undo history, clipboard copy, data file and detached window.
 #include "DetailCalcPanel.h"
+#include "GuiText.h"
 
 #include "DetailCalcHost.h"
 #include "UnitAddModifyData.h"
@@ -35,11 +36,6 @@
 #include <set>
 
 namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 template <typename T> T* Named(T* object, const char* name)
 {

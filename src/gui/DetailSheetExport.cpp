@@ -1,5 +1,6 @@
 // Saving the calculation sheets of the segment table from the window.
 #include "DetailSheetExport.h"
+#include "GuiText.h"
 
 #include "services/MessageService.h"
 
@@ -12,11 +13,6 @@
 #include <QFileInfo>
 
 namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 void ShowFailure(QWidget* parent, MessageService& messages, const QString& text)
 {

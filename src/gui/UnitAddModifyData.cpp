@@ -1,5 +1,6 @@
 // The segment dialog: its fields, the diameters of the chosen material, reading an entry.
 #include "UnitAddModifyData.h"
+#include "GuiText.h"
 
 #include "DetailCalcHost.h"
 #include "services/MessageService.h"
@@ -22,11 +23,6 @@ template <typename T> T* Named(T* widget, const char* name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
-}
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The add/modify formula dialog: the formula laid out as a fraction, the live preview, the share group.
 #include "UnitAddModifyFormula.h"
+#include "GuiText.h"
 
 #include "services/MessageService.h"
 
@@ -27,16 +28,6 @@ template <typename T> T* Named(T* widget, const char* name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
-}
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-std::string S(const QString& text)
-{
-    return text.toStdString();
 }
 
 /// 宋体 where it is installed, else the application's font family.

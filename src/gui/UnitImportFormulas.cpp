@@ -1,6 +1,8 @@
 // The import preview: one line per row of the table, refused rows marked with their reason.
 #include "UnitImportFormulas.h"
+#include "GuiText.h"
 
+#include "maintenance/FormulaEntry.h"
 #include "text/NumberFormat.h"
 
 #include <QBrush>
@@ -12,9 +14,19 @@
 #include <QVBoxLayout>
 
 namespace {
-QString Q(const std::string& text)
+/// The table's column of a coefficient.
+std::string ColumnOf(ombrix::EntryField field)
 {
-    return QString::fromStdString(text);
+    switch (field) {
+    case ombrix::EntryField::A1:
+        return "a1";
+    case ombrix::EntryField::C:
+        return "c";
+    case ombrix::EntryField::B:
+        return "b";
+    default:
+        return "n";
+    }
 }
 } // namespace
 
@@ -52,18 +64,28 @@ TFormImportFormulas::TFormImportFormulas(const QString& fileName, const ombrix::
     GridRows->horizontalHeader()->setStretchLastSection(true);
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
         const ombrix::FormulaTableRow& row = table.rows[i];
+        // Accepted, but a number written against P or t is probably a product the user meant.
+        QString status = row.Accepted() ? QStringLiteral("可导入") : QStringLiteral("不导入：") + Q(row.problem);
+        bool warned = false;
+        if (row.Accepted())
+            for (const ombrix::EntryField field : ombrix::ImplicitProductFields(row.entry)) {
+                status += QStringLiteral("；") + Q(ombrix::ImplicitProductWarning("[" + ColumnOf(field) + "]"));
+                warned = true;
+            }
         const QString cells[6] = {
             QString::number(row.rowNumber),
             Q(row.entry.province),
             Q(row.entry.city),
             Q(row.entry.title),
             row.Accepted() ? Q(ombrix::FormatDecimals(2, row.lsHaAt2And10)) : QString(),
-            row.Accepted() ? QStringLiteral("可导入") : QStringLiteral("不导入：") + Q(row.problem),
+            status,
         };
         for (int column = 0; column < 6; ++column) {
             auto* item = new QTableWidgetItem(cells[column]);
             if (!row.Accepted())
                 item->setForeground(QBrush(QColor(0xC0, 0, 0)));
+            else if (warned && column == 5)
+                item->setForeground(QBrush(QColor(0xB0, 0x50, 0)));
             if (column == 5)
                 item->setToolTip(cells[column]); // a long reason is read in full here
             if (column == 0 || column == 4)

@@ -1,5 +1,6 @@
 // The rainfall charts window: IDF curves and the Chicago design storm, with their tables and exports.
 #include "UnitRainfallCharts.h"
+#include "GuiText.h"
 
 #include "services/MessageService.h"
 
@@ -38,11 +39,6 @@
 #include <cmath>
 
 namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 template <typename T> T* Named(T* object, const char* name)
 {

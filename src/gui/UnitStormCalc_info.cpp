@@ -1,4 +1,5 @@
 // The main window's help menu, the update check, the area picture beside the window and the parameter pictures.
+#include "GuiText.h"
 #include "UnitStormCalc.h"
 
 #include "DropDownComboBox.h"
@@ -25,11 +26,6 @@
 #include <QToolButton>
 
 namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 QAction* Item(QMenu* menu, const char* name, const QString& caption)
 {

@@ -1,5 +1,6 @@
 // The main window's commands for the user's own formulas: add, modify, delete, import, export, share.
 #include "DropDownComboBox.h"
+#include "GuiText.h"
 #include "UnitAddModifyFormula.h"
 #include "UnitImportFormulas.h"
 #include "UnitStormCalc.h"
@@ -25,16 +26,6 @@
 #include <QSignalBlocker>
 
 namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-std::string S(const QString& text)
-{
-    return text.toStdString();
-}
 
 ombrix::CustomFormulaFile LoadCustomFile(const std::string& path)
 {

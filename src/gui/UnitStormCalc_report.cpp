@@ -1,4 +1,5 @@
 // The main window's calculation sheets: the calculation text of modes 1–3 as a PDF.
+#include "GuiText.h"
 #include "UnitStormCalc.h"
 #include "services/MessageService.h"
 
@@ -13,15 +14,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-
-namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-} // namespace
 
 void TFormStormCalc::BuildReportMenus()
 {

@@ -1,5 +1,6 @@
 // The update window and the update check.
 #include "UnitUpdate.h"
+#include "GuiText.h"
 
 #include "Error.h"
 #include "Version.h"
@@ -36,11 +37,6 @@ namespace {
 
 /// A signature file is 64 bytes; anything much larger is not one.
 constexpr qint64 MaxSignatureBytes = 4096;
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 template <typename T> T* Named(T* widget, const char* name)
 {

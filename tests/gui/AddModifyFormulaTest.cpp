@@ -495,6 +495,20 @@ private slots:
         QVERIFY(HasMessage(messages, QStringLiteral("提示"), QStringLiteral("已导出2个公式")));
     }
 
+    void importPreviewWarnsOfANumberWrittenAgainstP()
+    {
+        const ombrix::FormulaTable table =
+            ombrix::CheckFormulaTable(ombrix::ReadCsvRows("province,city,title,unit,style,log,a1,c,b,n,source\r\n"
+                                                          "河北,平山县,,q,1,lg,1689,0.898,7P,0.729,\r\n"
+                                                          "河北,灵寿县,,q,1,lg,1689,0.898,7,0.729,\r\n"));
+        TFormImportFormulas preview(QStringLiteral("glued.csv"), table, nullptr);
+        QVERIFY2(preview.GridRows->item(0, 5)->text().startsWith(
+                     QStringLiteral("可导入；注意：[b]中数字与P、t或括号直接相连")),
+                 qPrintable(preview.GridRows->item(0, 5)->text()));
+        QCOMPARE(preview.GridRows->item(1, 5)->text(), QStringLiteral("可导入"));
+        QCOMPARE(preview.ButtonImport->text(), QStringLiteral("导入2个公式")); // warned, not refused
+    }
+
     void dialogAsTheUserSeesIt()
     {
         TestFolders folders;
