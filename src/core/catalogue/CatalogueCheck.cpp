@@ -114,15 +114,7 @@ public:
     /// one the choice of its calculation type.
     Evaluation operator()(double P, double t) const
     {
-        TAllData data;
-        data.Province = city_.province;
-        data.City = city_.city;
-        data.A_重现期 = P;
-        data.A_降雨历时 = t;
-        data.A_流量校正系数 = 1.0;
-        data.A_综合径流系数 = 1.0;
-        data.A_汇水面积 = 10000.0;
-        data.A_管道数量 = 1.0;
+        TAllData data = IntensityOnlyData(city_.province, city_.city, P, t);
         // A fresh copy per point, as the window's list keeps its texts as loaded between calculations.
         std::vector<TFormulaObject> formulas = formulas_;
         std::string calcProcessText;

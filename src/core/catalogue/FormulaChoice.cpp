@@ -401,6 +401,20 @@ const char* FormulaChoiceKindText(FormulaChoiceKind kind)
     return "未选择";
 }
 
+TAllData IntensityOnlyData(const std::string& province, const std::string& city, double P, double t)
+{
+    TAllData data;
+    data.Province = province;
+    data.City = city;
+    data.A_重现期 = P;
+    data.A_降雨历时 = t;
+    data.A_流量校正系数 = 1.0;
+    data.A_综合径流系数 = 1.0;
+    data.A_汇水面积 = 10000.0;
+    data.A_管道数量 = 1.0;
+    return data;
+}
+
 IntensityAnswer ComputeIntensity(const IntensityRequest& request)
 {
     TAllData data;

@@ -198,6 +198,10 @@ struct IntensityAnswer
     std::string panelCaption;          ///< what the panel shows instead of a formula (table value …)
 };
 
+/// The calculation record of q alone for P and t: k = ψ = 1, one pipe, one hectare, so that every flow
+/// equals q per hectare.
+TAllData IntensityOnlyData(const std::string& province, const std::string& city, double P, double t);
+
 /// Computes q for P and t from a city's formula set as the main window does, without a window. With
 /// the request's defaults (k = ψ = 1, one pipe, F = one hectare) the flows equal q per hectare.
 IntensityAnswer ComputeIntensity(const IntensityRequest& request);

@@ -157,15 +157,7 @@ IntensityCurve::Piece IntensityCurve::Choose(double t, IntensityValue* value)
 {
     if (!std::isfinite(t) || t <= 0.0)
         throw Error("降雨历时t应为正数（当前为" + FormatGeneral(t) + "）");
-    TAllData data;
-    data.Province = source_.province;
-    data.City = source_.city;
-    data.A_重现期 = P_;
-    data.A_降雨历时 = t;
-    data.A_流量校正系数 = 1;
-    data.A_综合径流系数 = 1;
-    data.A_汇水面积 = 10000;
-    data.A_管道数量 = 1;
+    TAllData data = IntensityOnlyData(source_.province, source_.city, P_, t);
     std::string calcText;
     TFormulaObject work;
     CalculationContext context{data, calcText, work, false, {}};
@@ -173,12 +165,8 @@ IntensityCurve::Piece IntensityCurve::Choose(double t, IntensityValue* value)
     TFormulaObject* listed = source_.row ? nullptr : &formulas[static_cast<std::size_t>(source_.listedIndex)];
     const FormulaChoiceResult result = ChooseAndCalculate(formulas, source_.row, listed, source_.lookup, context);
 
-    if (!result.intensityComputed) {
-        if (result.kind == FormulaChoiceKind::NoFormula)
-            throw Error(source_.Where() + "：P=" + PText_ + "年、t=" + FormatGeneral(t) + "分钟" +
-                        ChoiceTexts::NoFormula);
-        throw Error(source_.Where() + "：没有可用的公式");
-    }
+    if (!result.intensityComputed)
+        throw Error(NotComputedMessage(result.kind, source_.province, source_.city, P_, t));
 
     Piece piece;
     if (result.kind == FormulaChoiceKind::TableLookup) {
